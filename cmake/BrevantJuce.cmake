@@ -1,0 +1,38 @@
+# Shared JUCE settings for every target that compiles JUCE modules or our code
+# against them. Keep the module list and the definitions identical everywhere:
+# our objects are compiled once and linked both into the test library and into
+# the plug-in, so both must see the same JUCE configuration.
+
+set(BREVANT_JUCE_MODULES
+    juce::juce_core
+    juce::juce_events
+    juce::juce_data_structures
+    juce::juce_graphics
+    juce::juce_gui_basics
+    juce::juce_gui_extra
+    juce::juce_audio_basics
+    juce::juce_audio_formats
+    juce::juce_audio_processors
+    juce::juce_dsp)
+
+set(BREVANT_JUCE_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+function(brevant_link_juce_modules target)
+    target_link_libraries(${target}
+        PRIVATE ${BREVANT_JUCE_MODULES}
+        PUBLIC juce::juce_recommended_config_flags)
+    target_compile_definitions(${target} PUBLIC ${BREVANT_JUCE_DEFINITIONS})
+endfunction()
+
+function(brevant_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()

@@ -1,0 +1,2 @@
+// Replaced by the engine sources.
+namespace brevant { int placeholder() { return 0; } }

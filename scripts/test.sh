@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds everything and runs all tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+export CCACHE_BASEDIR="$PWD"
+
+# The parser and engine once more under AddressSanitizer and UBSan: they take
+# text from reports and saved states, which may be anything.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DENABLE_SANITIZERS=ON -DBREVANT_BUILD_PLUGIN=OFF -DBREVANT_BUILD_BENCHMARKS=OFF
+cmake --build build-asan -j "$jobs" --target brevant_engine_tests
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan -L engine --output-on-failure -j "$jobs"
+
+# Everything, in the configuration that ships.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$jobs"
+xvfb-run -a ctest --test-dir build --output-on-failure -j "$jobs"
