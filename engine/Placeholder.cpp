@@ -1,2 +1,0 @@
-// Replaced by the engine sources.
-namespace brevant { int placeholder() { return 0; } }
