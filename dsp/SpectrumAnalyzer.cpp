@@ -1,0 +1,73 @@
+#include "dsp/SpectrumAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+
+SpectrumAnalyzer::SpectrumAnalyzer()
+    : window (static_cast<size_t> (fftSize), 0.0f),
+      fifo (static_cast<size_t> (fftSize), 0.0f),
+      fftData (static_cast<size_t> (2 * fftSize), 0.0f),
+      smoothedDb (static_cast<size_t> (numBins), silenceDb),
+      spectrumDb (static_cast<size_t> (3 * numBins), silenceDb)
+{
+}
+
+void SpectrumAnalyzer::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+
+    const float step = juce::MathConstants<float>::twoPi * (1.0f / static_cast<float> (fftSize));
+    for (int i = 0; i < fftSize; ++i)
+        window[static_cast<size_t> (i)] = 0.5f * (1.0f - std::cos (step * static_cast<float> (i)));
+
+    std::fill (fifo.begin(), fifo.end(), 0.0f);
+    std::fill (fftData.begin(), fftData.end(), 0.0f);
+    std::fill (smoothedDb.begin(), smoothedDb.end(), silenceDb);
+    fifoIndex = 0;
+
+    // The reader may still be copying its front slot, so silence reaches it
+    // through the normal hand-over rather than by overwriting that slot.
+    std::fill (slot (backSlot), slot (backSlot) + numBins, silenceDb);
+    publishBackSlot();
+    newDataReady.exchange (false);
+}
+
+void SpectrumAnalyzer::runFFT() noexcept
+{
+    float* data = fftData.data();
+    juce::FloatVectorOperations::multiply (data, fifo.data(), window.data(), fftSize);
+    std::fill (data + fftSize, data + 2 * fftSize, 0.0f);
+
+    fft.performRealOnlyForwardTransform (data);
+
+    constexpr float keep = 0.8f;
+    constexpr float take = 1.0f - keep;
+    constexpr float scale = 1.0f / static_cast<float> (numBins);
+
+    for (int k = 0; k < numBins; ++k)
+    {
+        const float re = data[2 * k];
+        const float im = data[2 * k + 1];
+        const float m = std::sqrt (re * re + im * im) * scale;
+        const float d = m > 1e-10f ? 20.0f * std::log10 (m) : floorDb;
+        smoothedDb[static_cast<size_t> (k)] = keep * smoothedDb[static_cast<size_t> (k)] + take * d;
+    }
+
+    std::copy (smoothedDb.begin(), smoothedDb.end(), slot (backSlot));
+    publishBackSlot();
+    newDataReady.exchange (true);
+}
+
+void SpectrumAnalyzer::publishBackSlot() noexcept
+{
+    backSlot = middleSlot.exchange (backSlot | freshBit, std::memory_order_acq_rel) & 3;
+}
+
+void SpectrumAnalyzer::copySpectrum (float* dest) noexcept
+{
+    if ((middleSlot.load (std::memory_order_relaxed) & freshBit) != 0)
+        frontSlot = middleSlot.exchange (frontSlot, std::memory_order_acq_rel) & 3;
+
+    const float* src = slot (frontSlot);
+    std::copy (src, src + numBins, dest);
+}
