@@ -26,6 +26,17 @@ set(BREVANT_JUCE_DEFINITIONS
     JUCE_MODAL_LOOPS_PERMITTED=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
+# JUCE's FFT runs on FFTW when it can open libfftw3f.so at run time (it is
+# loaded with dlopen, so nothing is linked); without the library it silently
+# uses its built-in engine. Both give the same scaling. FFTW is several times
+# faster on this platform, and the transforms run on the audio thread.
+option(BREVANT_USE_FFTW "Let JUCE's FFT use FFTW (libfftw3f) when present" ON)
+if(BREVANT_USE_FFTW)
+    list(APPEND BREVANT_JUCE_DEFINITIONS JUCE_DSP_USE_SHARED_FFTW=1)
+else()
+    list(APPEND BREVANT_JUCE_DEFINITIONS JUCE_DSP_USE_SHARED_FFTW=0)
+endif()
+
 function(brevant_link_juce_modules target)
     target_link_libraries(${target}
         PRIVATE ${BREVANT_JUCE_MODULES}

@@ -1,0 +1,53 @@
+// Cost of the spectrum analyser's transform step (window, 4096-point real
+// transform, 2048 magnitudes in dB, smoothing, publication), which runs inline
+// on the audio thread every 2048 samples; and of the bare transform, to compare
+// JUCE's FFT engines (built-in fallback vs FFTW, chosen at configure time).
+
+#include "dsp/SpectrumAnalyzer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+void fillNoise (SpectrumAnalyzer& a)
+{
+    juce::Random random (1234);
+    for (int i = 0; i < SpectrumAnalyzer::fftSize - 1; ++i)
+        a.pushSample (random.nextFloat() * 2.0f - 1.0f);
+}
+
+void BM_SpectrumRunFFT (benchmark::State& state)
+{
+    SpectrumAnalyzer a;
+    a.prepare (48000.0);
+    fillNoise (a);
+    for (auto _ : state)
+    {
+        a.runFFT();
+        benchmark::DoNotOptimize (a.smoothedDb.data());
+    }
+    state.SetLabel (JUCE_DSP_USE_SHARED_FFTW ? "FFTW engine if libfftw3f loads" : "built-in engine");
+}
+BENCHMARK (BM_SpectrumRunFFT)->Unit (benchmark::kMicrosecond);
+
+void BM_RealForwardTransform (benchmark::State& state)
+{
+    const int order = static_cast<int> (state.range (0));
+    juce::dsp::FFT fft (order);
+    std::vector<float> data (static_cast<size_t> (2 << order));
+    juce::Random random (99);
+    std::vector<float> input (static_cast<size_t> (1 << order));
+    for (auto& v : input)
+        v = random.nextFloat() * 2.0f - 1.0f;
+
+    for (auto _ : state)
+    {
+        std::copy (input.begin(), input.end(), data.begin());
+        fft.performRealOnlyForwardTransform (data.data());
+        benchmark::DoNotOptimize (data.data());
+    }
+}
+BENCHMARK (BM_RealForwardTransform)->Arg (12)->Arg (13)->Unit (benchmark::kMicrosecond);
+} // namespace
