@@ -42,6 +42,11 @@ function(brevant_link_juce_modules target)
         PRIVATE ${BREVANT_JUCE_MODULES}
         PUBLIC juce::juce_recommended_config_flags)
     target_compile_definitions(${target} PUBLIC ${BREVANT_JUCE_DEFINITIONS})
+    # Debian's JUCE decodes images with the system's libpng and libjpeg; the
+    # framework's own targets link them, a plain library has to ask for them.
+    if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        target_link_libraries(${target} PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    endif()
 endfunction()
 
 function(brevant_warnings target)
