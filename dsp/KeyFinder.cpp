@@ -45,6 +45,7 @@ float largestValue (const std::array<float, 12>& values) noexcept
 
 KeyFinder::KeyFinder()
     : fifo ((size_t) fftSize, 0.0f),
+      windowed ((size_t) fftSize),
       fftData ((size_t) (2 * fftSize + 32), 0.0f),
       window ((size_t) fftSize, 0.0f),
       binPitchClass ((size_t) (fftSize / 2), -1),
@@ -56,16 +57,25 @@ KeyFinder::KeyFinder()
 
     // The transform's gain on a unit impulse is 1 for an unscaled forward
     // transform; an engine that scales its output is brought back to that.
-    fftData[0] = 1.0f;
-    fft.performRealOnlyForwardTransform (fftData.data());
+    windowed[0] = { 1.0f, 0.0f };
+    transform();
     const float gain = fftData[0];
     magnitudeScale = (std::isfinite (gain) && gain > 0.0f) ? 1.0f / gain : 1.0f;
+    windowed[0] = {};
     std::fill (fftData.begin(), fftData.end(), 0.0f);
 
     updateBinTables();
 }
 
 KeyFinder::~KeyFinder() = default;
+
+void KeyFinder::transform() noexcept
+{
+    // The complex transform, out of place: the framework's real-only transform
+    // allocates scratch memory at every call on some engines (FFTW among them),
+    // which the audio thread must not do. Its bins are the same.
+    fft.perform (windowed.data(), reinterpret_cast<juce::dsp::Complex<float>*> (fftData.data()), false);
+}
 
 void KeyFinder::updateBinTables() noexcept
 {
@@ -139,10 +149,9 @@ void KeyFinder::analyseBlock() noexcept
         return;
 
     for (int i = 0; i < fftSize; ++i)
-        fftData[(size_t) i] = fifo[(size_t) i] * window[(size_t) i];
+        windowed[(size_t) i] = { fifo[(size_t) i] * window[(size_t) i], 0.0f };
 
-    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
-    fft.performRealOnlyForwardTransform (fftData.data());
+    transform();
 
     for (auto& c : chroma)
         c *= chromaLeak;

@@ -99,6 +99,7 @@ public:
     {
         sampleRate = newSampleRate;
         std::fill (fifo.begin(), fifo.end(), 0.0f);
+        std::fill (windowed.begin(), windowed.end(), juce::dsp::Complex<float> {});
         std::fill (fftData.begin(), fftData.end(), 0.0f);
         fifoIndex = 0;
         updateBinTables();
@@ -155,10 +156,12 @@ private:
     void analyseBlock() noexcept;
     void clearAnalysis() noexcept;
     void updateBinTables() noexcept;
+    void transform() noexcept;
 
     juce::dsp::FFT fft { fftOrder };
     std::vector<float> fifo;
-    std::vector<float> fftData;
+    std::vector<juce::dsp::Complex<float>> windowed;  // the windowed block, as the transform's input
+    std::vector<float> fftData;                       // transform output: bin j at [2j], [2j + 1]
     std::vector<float> window;
     int fifoIndex = 0;
     int analysedBlocks = 0;  // the audio thread's own count, mirrored into blockCount

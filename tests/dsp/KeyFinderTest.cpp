@@ -1,5 +1,7 @@
 #include "dsp/KeyFinder.h"
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -743,4 +745,36 @@ TEST (KeyFinderBadInput, UnusableSampleRatesGiveNoKey)
         again.blocks (54);
         EXPECT_EQ (finder->getDetectedKeyName(), "A Minor");
     }
+}
+
+//==============================================================================
+// Real-time safety
+
+TEST (KeyFinderRealTime, PushingSamplesAndResettingNeverAllocate)
+{
+    auto finder = preparedFinder (48000.0);
+    const auto triad = aMinorTriad (48000.0);
+
+    std::vector<float> samples ((size_t) (70 * blockLength));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (float) triad ((long) i);
+
+    AllocationCounter::Scope scope;
+
+    // Blocks that only fill the sums, then estimates and votes, a silent
+    // block, and the analysis that honours a reset.
+    for (int i = 0; i < 60 * blockLength; ++i)
+        finder->pushSample (samples[(size_t) i]);
+
+    for (int i = 0; i < blockLength; ++i)
+        finder->pushSample (0.0f);
+
+    finder->reset();
+
+    for (int i = 60 * blockLength; i < 70 * blockLength; ++i)
+        finder->pushSample (samples[(size_t) i]);
+
+    EXPECT_EQ (scope.count(), 0);
+    EXPECT_EQ (scope.frees(), 0);
+    EXPECT_EQ (finder->blockCount.load(), 10);
 }
