@@ -2,6 +2,8 @@
 // transform, 2048 magnitudes in dB, smoothing, publication), which runs inline
 // on the audio thread every 2048 samples; and of the bare transform, to compare
 // JUCE's FFT engines (built-in fallback vs FFTW, chosen at configure time).
+// The real-only transform is measured for comparison only: on FFTW it
+// allocates at every call, so the audio thread uses the complex one.
 
 #include "dsp/SpectrumAnalyzer.h"
 
@@ -50,4 +52,22 @@ void BM_RealForwardTransform (benchmark::State& state)
     }
 }
 BENCHMARK (BM_RealForwardTransform)->Arg (12)->Arg (13)->Unit (benchmark::kMicrosecond);
+
+// The out-of-place complex transform the analyser uses (allocation-free on every engine).
+void BM_ComplexForwardTransform (benchmark::State& state)
+{
+    const int order = static_cast<int> (state.range (0));
+    juce::dsp::FFT fft (order);
+    std::vector<juce::dsp::Complex<float>> input (static_cast<size_t> (1 << order)), output (input.size());
+    juce::Random random (99);
+    for (auto& v : input)
+        v = { random.nextFloat() * 2.0f - 1.0f, 0.0f };
+
+    for (auto _ : state)
+    {
+        fft.perform (input.data(), output.data(), false);
+        benchmark::DoNotOptimize (output.data());
+    }
+}
+BENCHMARK (BM_ComplexForwardTransform)->Arg (12)->Arg (13)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -6,6 +6,7 @@
 SpectrumAnalyzer::SpectrumAnalyzer()
     : window (static_cast<size_t> (fftSize), 0.0f),
       fifo (static_cast<size_t> (fftSize), 0.0f),
+      windowed (static_cast<size_t> (fftSize)),
       fftData (static_cast<size_t> (2 * fftSize), 0.0f),
       smoothedDb (static_cast<size_t> (numBins), silenceDb),
       spectrumDb (static_cast<size_t> (3 * numBins), silenceDb)
@@ -21,6 +22,7 @@ void SpectrumAnalyzer::prepare (double newSampleRate)
         window[static_cast<size_t> (i)] = 0.5f * (1.0f - std::cos (step * static_cast<float> (i)));
 
     std::fill (fifo.begin(), fifo.end(), 0.0f);
+    std::fill (windowed.begin(), windowed.end(), juce::dsp::Complex<float> {});
     std::fill (fftData.begin(), fftData.end(), 0.0f);
     std::fill (smoothedDb.begin(), smoothedDb.end(), silenceDb);
     fifoIndex = 0;
@@ -34,11 +36,14 @@ void SpectrumAnalyzer::prepare (double newSampleRate)
 
 void SpectrumAnalyzer::runFFT() noexcept
 {
-    float* data = fftData.data();
-    juce::FloatVectorOperations::multiply (data, fifo.data(), window.data(), fftSize);
-    std::fill (data + fftSize, data + 2 * fftSize, 0.0f);
+    for (size_t i = 0; i < static_cast<size_t> (fftSize); ++i)
+        windowed[i] = { fifo[i] * window[i], 0.0f };
 
-    fft.performRealOnlyForwardTransform (data);
+    // The complex transform, out of place. The framework's real-only transform
+    // allocates scratch memory at every call on FFTW, which the audio thread
+    // must not do; the complex one does not, and gives the same bins.
+    float* data = fftData.data();
+    fft.perform (windowed.data(), reinterpret_cast<juce::dsp::Complex<float>*> (data), false);
 
     constexpr float keep = 0.8f;
     constexpr float take = 1.0f - keep;

@@ -59,6 +59,9 @@ public:
     juce::dsp::FFT fft { fftOrder };
     std::vector<float> window;
     std::vector<float> fifo;
+    // The windowed frame as complex input; the transform writes bin k's real and
+    // imaginary parts to fftData[2k] and fftData[2k + 1].
+    std::vector<juce::dsp::Complex<float>> windowed;
     std::vector<float> fftData;
     std::vector<float> smoothedDb;
     // Three published slots of numBins values each, see the class comment.

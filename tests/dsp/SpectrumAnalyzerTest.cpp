@@ -1,4 +1,5 @@
 #include "dsp/SpectrumAnalyzer.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,22 @@ TEST (SpectrumAnalyzer, ReaderGetsTheNewestSpectrumAndKeepsItUntilTheNext)
     a.prepare (48000.0);
     for (float v : readSpectrum (a))
         ASSERT_EQ (v, -100.0f);
+}
+
+TEST (SpectrumAnalyzer, FeedingAndTransformingAllocateNothing)
+{
+    SpectrumAnalyzer a;
+    a.prepare (48000.0);
+    std::vector<float> out (SpectrumAnalyzer::numBins);
+    long long pos = 0;
+
+    const AllocationCounter::Scope scope;
+    const int transforms = pushOnBin (a, 85, 0.7, 4096 + 2048 * 4, pos);
+    a.runFFT();
+    a.copySpectrum (out.data());
+    EXPECT_EQ (transforms, 5);
+    EXPECT_EQ (scope.count(), 0);
+    EXPECT_EQ (scope.frees(), 0);
 }
 
 TEST (SpectrumAnalyzer, ReaderNeverSeesAHalfWrittenSpectrum)
