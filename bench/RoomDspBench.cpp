@@ -1,0 +1,98 @@
+// Cost of a room module per sample on the audio thread: stereo at 48 kHz with
+// the vocal room's generated settings and a live duck source, so every stage
+// (pre-delay, reverb, both filters, ducking) runs in every block.
+
+#include "dsp/PluginCommunicationBus.h"
+#include "dsp/RoomDsp.h"
+#include "engine/Definitions.h"
+#include "engine/MixplanData.h"
+#include "engine/MixplanEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <memory>
+
+namespace
+{
+// The room needs a parameter tree to exist; nothing of it is read.
+class BareProcessor : public juce::AudioProcessor
+{
+public:
+    BareProcessor() : tree (*this, nullptr, "PARAMETERS", {}) {}
+
+    const juce::String getName() const override { return "bench"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState tree;
+};
+
+MixplanData vocalRoomReport()
+{
+    const auto text = juce::String::fromUTF8 (MixplanEngine::generate ({}).c_str());
+    for (const auto& t : getAllTrackTypes())
+        if (t.name == "Vocal Room")
+            return MixplanDataParser::filterForTrackType (MixplanDataParser::parse (text), t);
+    return {};
+}
+
+void roomDspProcess (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const int blockSize = (int) state.range (0);
+
+    BareProcessor host;
+    RoomDef def;
+    for (const auto& r : getAllRoomTypes())
+        if (r.id == "vocalRoom")
+            def = r;
+
+    auto room = std::make_unique<RoomDsp> (def, host.tree);
+    room->prepare ({ 48000.0, (juce::uint32) blockSize, 2 });
+    room->applyMixplanData (vocalRoomReport());
+    PluginCommunicationBus::vocalEnvelope.store (0.5f);
+
+    // Fresh input every block, copied from a pool of noise (a small part of
+    // the cost), as a send or return would receive it.
+    constexpr int poolBlocks = 64;
+    juce::Random random (7);
+    juce::AudioBuffer<float> pool (2, blockSize * poolBlocks), buffer (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < pool.getNumSamples(); ++i)
+            pool.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.25f);
+
+    int next = 0;
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, pool, ch, next * blockSize, blockSize);
+        next = (next + 1) % poolBlocks;
+
+        room->process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    PluginCommunicationBus::vocalEnvelope.store (0.0f);
+    // Seconds per sample (shown with an SI prefix: "25n" is 25 ns per sample).
+    state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK (roomDspProcess)->Arg (64)->Arg (512);
