@@ -1,0 +1,85 @@
+#pragma once
+
+// Helpers shared by the processor tests.
+
+#include "plugin/PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstring>
+#include <vector>
+
+// The session song is process-wide; every test that changes it gives the
+// previous value back, so tests stay independent of their order.
+struct SessionSongGuard
+{
+    SessionSongGuard()
+    {
+        const std::lock_guard<std::mutex> lock (SongSettingsStore::getMutex());
+        saved = SongSettingsStore::sessionValue();
+    }
+    ~SessionSongGuard() { set (saved); }
+
+    static void set (const SongSettings& s)
+    {
+        const std::lock_guard<std::mutex> lock (SongSettingsStore::getMutex());
+        SongSettingsStore::sessionValue() = s;
+    }
+    static SongSettings get()
+    {
+        const std::lock_guard<std::mutex> lock (SongSettingsStore::getMutex());
+        return SongSettingsStore::sessionValue();
+    }
+
+    SongSettings saved;
+};
+
+inline std::vector<unsigned char> saveState (BrevantPluginAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    const auto* bytes = static_cast<const unsigned char*> (block.getData());
+    return std::vector<unsigned char> (bytes, bytes + block.getSize());
+}
+
+inline void restoreState (BrevantPluginAudioProcessor& p, const std::vector<unsigned char>& blob)
+{
+    p.setStateInformation (blob.data(), (int) blob.size());
+}
+
+// A blob in the framework's binary XML layout around any text.
+inline std::vector<unsigned char> makeBlob (const std::string& xmlText)
+{
+    std::string raw = std::string ("VC2!") + std::string (4, '\0') + xmlText + std::string (1, '\0');
+    const auto length = (std::uint32_t) xmlText.size();
+    for (int i = 0; i < 4; ++i)
+        raw[(size_t) (4 + i)] = (char) ((length >> (8 * i)) & 0xff);
+    return std::vector<unsigned char> (raw.begin(), raw.end());
+}
+
+inline std::vector<float> parameterValues (juce::AudioProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* param : p.getParameters())
+        values.push_back (param->getValue());
+    return values;
+}
+
+// Fills a stereo buffer with a reproducible signal that no test expects to be
+// left untouched by accident: different on each channel, never zero.
+inline void fillTestSignal (juce::AudioBuffer<float>& buffer, int offset = 0)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, 0.25f * std::sin (0.031f * (float) (i + offset) * (float) (c + 1)) + 0.01f * (float) (c + 1));
+}
+
+inline bool buffersBitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
