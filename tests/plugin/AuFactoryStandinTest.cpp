@@ -158,9 +158,15 @@ TEST_F (AuFactoryStandin, StateTravelsUnderJucePluginStateAndRestoresIntoAnother
     ASSERT_EQ (a.status, brevantNoErr);
     ASSERT_EQ (b.status, brevantNoErr);
 
+    // Switches take 0 or 1; the knobs anything in between.
+    BrevantPluginAudioProcessor reference;
     const int count = api.numParameters (a.itf);
+    ASSERT_EQ (count, reference.getParameters().size());
     for (int i = 0; i < count; ++i)
-        api.setParameter (a.itf, i, (float) ((i * 37) % 100) / 100.0f);
+    {
+        const bool isSwitch = dynamic_cast<juce::AudioParameterBool*> (reference.getParameters()[i]) != nullptr;
+        api.setParameter (a.itf, i, isSwitch ? (float) (i % 2) : (float) ((i * 37) % 100) / 100.0f);
+    }
 
     ClassInfo info (api);
     ASSERT_EQ (api.save (a.itf, info.info), brevantNoErr);

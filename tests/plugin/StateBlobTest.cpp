@@ -38,7 +38,7 @@ TEST (StateBlob, LayoutByteByByte)
 
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS";
     EXPECT_EQ (text.compare (0, declaration.size(), declaration), 0) << text.substr (0, 80);
-    EXPECT_EQ (text.back(), '>');
+    EXPECT_EQ (text.compare (text.size() - 13, 13, "</PARAMETERS>"), 0);
 
     // The report's line breaks and tabs travel as character references.
     EXPECT_NE (text.find ("mixplanRawText=\"REPORT&#10;line two&#9;with a tab &amp; &lt;markup&gt;&#10;\""), std::string::npos);
