@@ -319,7 +319,7 @@ TEST (MixplanReport, UnusableTempoGivesTheReportOf120Bpm)
     }
 }
 
-TEST (MixplanReport, KeyRootWrapsAndOnlyTuning432IsSpecial)
+TEST (MixplanReport, KeyRootWrapsAndEveryTuningBut432Means440)
 {
     const Inputs base { 97.3, 440, 9, false };
 
