@@ -35,7 +35,9 @@ TEST (AllocationCounter, CountsNewAndMallocOnThisThread)
     sink = c;
     std::free (c);
     EXPECT_EQ (scope.count(), 4);
-    EXPECT_EQ (scope.frees(), 3);
+    // A growing realloc may also count the block it gives back as freed.
+    EXPECT_GE (scope.frees(), 3);
+    EXPECT_LE (scope.frees(), 4);
 }
 
 TEST (AllocationCounter, CountsContainersAndJuceHeapBlocks)
