@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cstdlib>
 #include <memory>
@@ -88,4 +89,23 @@ TEST (AllocationCounter, IgnoresOtherThreads)
 
     EXPECT_EQ (countedThere, 10);
     EXPECT_EQ (scope.count(), beforeJoin);
+}
+
+TEST (AllocationCounter, CatchesAFilterWhoseOrderChangesOnItsFirstBlock)
+{
+    // A default coefficient set is second order; writing a first-order design
+    // into it after prepare makes JUCE's filter reallocate its state on the
+    // next block. The counter must see that, since it would be the audio thread.
+    juce::dsp::IIR::Filter<float> filter;
+    filter.coefficients = new juce::dsp::IIR::Coefficients<float>();
+    filter.prepare ({ 48000.0, 64, 1 });
+    *filter.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderLowPass (48000.0, 1000.0f);
+
+    juce::AudioBuffer<float> buffer (1, 64);
+    buffer.clear();
+    juce::dsp::AudioBlock<float> block (buffer);
+
+    const AllocationCounter::Scope scope;
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    EXPECT_GE (scope.count(), 1);
 }
