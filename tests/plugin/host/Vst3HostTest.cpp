@@ -1,0 +1,230 @@
+// Loads the built VST3 bundle through JUCE's hosting classes and drives it the
+// way a host does: scan, instantiate, read the parameters, save and restore
+// the state, prepare and process blocks of awkward sizes at common rates.
+//
+// Nothing of the plug-in's code is linked here; a track type is chosen the
+// only way a host can choose one, by handing the plug-in a saved state.
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+    juce::File bundle()
+    {
+        // The binary sits in <bundle>/Contents/<architecture>/.
+        return juce::File (BREVANT_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 48000.0, int blockSize = 512)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundle().getFullPathName());
+        if (found.size() != 1)
+            return {};
+
+        juce::String error;
+        return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    }
+
+    // The plug-in's own state blob: the framework's binary XML around a
+    // "PARAMETERS" element.
+    juce::MemoryBlock pluginBlob (const juce::String& xmlText)
+    {
+        juce::MemoryBlock blob;
+        if (auto xml = juce::parseXML (xmlText))
+            juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+        return blob;
+    }
+
+    // What a VST3 host keeps for an instance: the component's state, which for
+    // this plug-in is its own blob.
+    juce::MemoryBlock hostStateAround (const juce::MemoryBlock& componentState)
+    {
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (state, block);
+        return block;
+    }
+
+    std::vector<float> valuesOf (juce::AudioPluginInstance& p)
+    {
+        std::vector<float> values;
+        for (auto* param : p.getParameters())
+            values.push_back (param->getValue());
+        return values;
+    }
+
+    void fill (juce::AudioBuffer<float>& buffer, int offset)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto t = (float) (offset + i);
+                buffer.setSample (c, i, 0.4f * std::sin (0.0571f * t * (float) (c + 1)) + 0.2f * std::sin (0.0031f * t));
+            }
+    }
+
+    // The 22 track types a state can name.
+    const char* const trackTypes[] = {
+        "Vocal", "Backing Vocals Bus", "Bass", "Instrument Bus", "Melody Bus", "Drum Bus", "Kick", "Snare",
+        "Hihat", "Tom 1", "Tom 2", "Tom 3", "Tom 4", "Overhead",
+        "Vocal Room", "Backing Vocal Room", "Instrument Room", "Melody Room", "Snare Room", "Tom Room", "Drum Room",
+        "Master",
+    };
+}
+
+TEST (Vst3Host, ScanFindsOneEffectNamedBrevantPlugin)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
+    format.findAllTypesForFile (found, bundle().getFullPathName());
+    ASSERT_EQ (found.size(), 1);
+    EXPECT_EQ (found[0]->name, "Brevant Plugin");
+    EXPECT_FALSE (found[0]->isInstrument);
+    EXPECT_EQ (found[0]->numInputChannels, 2);
+    EXPECT_EQ (found[0]->numOutputChannels, 2);
+}
+
+TEST (Vst3Host, NameAndParameters)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), "Brevant Plugin");
+
+    // The 92 parameters, plus the bypass switch every VST3 host is given.
+    const auto& params = plugin->getParameters();
+    ASSERT_EQ (params.size(), 93);
+    EXPECT_EQ (params[0]->getName (64), "Vocal Threshold");
+    EXPECT_EQ (params[8]->getName (64), "Vocal Character");
+    EXPECT_EQ (params[13]->getName (64), "Backing Vocal Air");
+    EXPECT_EQ (params[91]->getName (64), "Master Output Gain");
+    EXPECT_TRUE (params[92]->getName (64).containsIgnoreCase ("bypass"));
+
+    // Defaults as a host sees them, normalised: the top of a threshold's
+    // range, the middle of a boost, the bottom of the output gain.
+    EXPECT_FLOAT_EQ (params[0]->getDefaultValue(), 1.0f);
+    EXPECT_FLOAT_EQ (params[8]->getDefaultValue(), 0.5f);
+    EXPECT_FLOAT_EQ (params[91]->getDefaultValue(), 0.0f);
+}
+
+TEST (Vst3Host, StateSavedByOneInstanceRestoresIntoAnother)
+{
+    auto a = loadPlugin();
+    auto b = loadPlugin();
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+
+    // Values the plug-in keeps as they are (its knobs snap to their steps):
+    // the ends of each range, the default, and the middle of the first knob.
+    const auto& params = a->getParameters();
+    for (int i = 0; i < 92; ++i)
+        if (i % 3 != 2)
+            params[i]->setValueNotifyingHost ((float) (i % 3));
+    params[0]->setValueNotifyingHost (0.5f);
+
+    // Parameter changes reach the plug-in's processor with the next block.
+    a->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    fill (buffer, 0);
+    a->processBlock (buffer, midi);
+
+    juce::MemoryBlock saved;
+    a->getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), 9u);
+
+    b->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    const auto expected = valuesOf (*a);
+    const auto restored = valuesOf (*b);
+    ASSERT_EQ (restored.size(), expected.size());
+    for (size_t i = 0; i < 92; ++i)
+        EXPECT_NEAR (restored[i], expected[i], 1.0e-6f) << params[(int) i]->getName (64);
+}
+
+TEST (Vst3Host, StateWithASongAndTrackTypeIsAcceptedAndGarbageIsNot)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    plugin->getParameters()[0]->setValueNotifyingHost (0.25f);
+    const auto before = valuesOf (*plugin);
+
+    // Garbage in the component state leaves everything as it was.
+    juce::MemoryBlock garbage ("not a state at all", 18);
+    const auto hostGarbage = hostStateAround (garbage);
+    plugin->setStateInformation (hostGarbage.getData(), (int) hostGarbage.getSize());
+    EXPECT_EQ (valuesOf (*plugin), before);
+
+    // A state with a song, a track type and one parameter: all other
+    // parameters go back to their defaults.
+    const auto state = hostStateAround (pluginBlob (
+        "<PARAMETERS songTempo=\"97.3\" songTuning=\"432\" songKeyRoot=\"2\" songKeyMajor=\"1\" activeTrackType=\"Kick\">"
+        "<PARAM id=\"kick_threshold\" value=\"-30.0\"/></PARAMETERS>"));
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto& params = plugin->getParameters();
+    for (int i = 0; i < 92; ++i)
+    {
+        const auto* withId = dynamic_cast<const juce::HostedAudioProcessorParameter*> (params[i]);
+        const auto id = withId != nullptr ? withId->getParameterID() : juce::String();
+        if (params[i]->getName (64) == "Kick Threshold")
+            EXPECT_NEAR (params[i]->getValue(), 0.5f, 1.0e-6f); // -30 of -60..0
+        else
+            EXPECT_NEAR (params[i]->getValue(), params[i]->getDefaultValue(), 1.0e-6f) << params[i]->getName (64) << " " << id;
+    }
+}
+
+TEST (Vst3Host, EveryTrackTypeProcessesOddBlocksAtCommonRatesWithoutNaN)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const int blockSize : { 1, 17, 64, 4096 })
+        {
+            auto plugin = loadPlugin (rate, blockSize);
+            ASSERT_NE (plugin, nullptr);
+
+            for (const char* type : trackTypes)
+            {
+                // Turn every knob somewhere away from its default so that the
+                // stages behind them run.
+                const auto state = hostStateAround (pluginBlob (
+                    juce::String ("<PARAMETERS songTempo=\"128.0\" songTuning=\"440\" songKeyRoot=\"4\" songKeyMajor=\"0\" activeTrackType=\"")
+                    + type + "\"/>"));
+                plugin->setStateInformation (state.getData(), (int) state.getSize());
+                for (int i = 0; i < 92; ++i)
+                    plugin->getParameters()[i]->setValueNotifyingHost (plugin->getParameters()[i]->isBoolean() ? 1.0f : 0.7f);
+
+                plugin->prepareToPlay (rate, blockSize);
+
+                const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+                juce::AudioBuffer<float> buffer (channels, blockSize);
+                juce::MidiBuffer midi;
+
+                // Long enough to cross the key finder's 8192-sample analysis
+                // and the master's spectrum frames.
+                const int totalSamples = blockSize == 1 ? 2048 : 9000;
+                bool finite = true;
+                for (int done = 0; done < totalSamples && finite; done += blockSize)
+                {
+                    fill (buffer, done);
+                    plugin->processBlock (buffer, midi);
+                    for (int c = 0; c < plugin->getTotalNumOutputChannels() && finite; ++c)
+                        for (int i = 0; i < blockSize; ++i)
+                            if (! std::isfinite (buffer.getSample (c, i)))
+                                finite = false;
+                }
+                EXPECT_TRUE (finite) << type << " at " << rate << " Hz, blocks of " << blockSize;
+
+                plugin->releaseResources();
+            }
+        }
+    }
+}
