@@ -398,10 +398,11 @@ void BrevantPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
     if (master != nullptr)
     {
         auto state = parameters.state;
+        const auto userEq = master->getUserEq();
         for (int i = 0; i < 3; ++i)
         {
-            state.setProperty (userEqKey (i, "_freq"), (double) master->userEqFreq[i], nullptr);
-            state.setProperty (userEqKey (i, "_gain"), (double) master->userEqGain[i], nullptr);
+            state.setProperty (userEqKey (i, "_freq"), (double) userEq.freq[i], nullptr);
+            state.setProperty (userEqKey (i, "_gain"), (double) userEq.gainDb[i], nullptr);
         }
     }
 #endif
@@ -457,6 +458,7 @@ void BrevantPluginAudioProcessor::restoreMasterUserEq (const juce::ValueTree& st
     if (master == nullptr)
         return;
 
+    MasterUserEq points;
     for (int i = 0; i < 3; ++i)
     {
         double freq = (double) state.getProperty (userEqKey (i, "_freq"), userEqDefaultFreq[i]);
@@ -467,10 +469,11 @@ void BrevantPluginAudioProcessor::restoreMasterUserEq (const juce::ValueTree& st
         if (! std::isfinite (gain))
             gain = 0.0;
 
-        master->userEqFreq[i] = (float) juce::jlimit (userEqMinFreq, userEqMaxFreq, freq);
-        master->userEqGain[i] = (float) juce::jlimit (userEqMinGain, userEqMaxGain, gain);
-        master->userEqDirty = true;
+        points.freq[i] = (float) juce::jlimit (userEqMinFreq, userEqMaxFreq, freq);
+        points.gainDb[i] = (float) juce::jlimit (userEqMinGain, userEqMaxGain, gain);
     }
+    // The three points reach the audio thread together, as one set.
+    master->setUserEq (points);
 #else
     juce::ignoreUnused (state);
 #endif
