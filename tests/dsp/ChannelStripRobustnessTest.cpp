@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 
 using namespace StripTestSetup;
 using namespace StripTestSignals;
@@ -189,5 +190,51 @@ TEST (ChannelStripRobustness, HostileReportValues)
 
             EXPECT_TRUE (finite) << row.id << " with every value " << value;
         }
+    }
+}
+
+// Reports applied on another thread while blocks run: every block sees one
+// whole settings set, so the output stays finite and bounded throughout.
+TEST (ChannelStripRobustness, ApplyingFromAnotherThreadWhileProcessing)
+{
+    TestProcessor processor;
+    const MixplanData songs[] = { report (120.0, 440, 9, false), report (180.0, 440, 1, false), report (50.0, 432, 7, true) };
+
+    for (const auto* id : { "vocal", "snare", "melodyBus" })
+    {
+        const auto row = stripRow (id);
+        ChannelStripDsp strip (row, processor.parameters);
+        resetKnobs (processor.parameters);
+        turnEverythingOn (processor.parameters, row);
+        strip.prepare (spec (48000.0, 128, 2));
+        std::atomic<bool> done { false };
+
+        std::thread writer ([&]
+        {
+            for (int i = 0; ! done.load(); ++i)
+            {
+                const auto& song = songs[i % 3];
+                strip.applyMixplanData (narrowedFor (song, row));
+                strip.applyRoomMixplanData (song);
+            }
+        });
+
+        juce::Random random (8);
+        juce::AudioBuffer<float> block (2, 128);
+        bool finite = true;
+        float largest = 0.0f;
+
+        for (int b = 0; b < 3000; ++b)
+        {
+            fillNoise (block, random, 0.5f);
+            strip.process (block);
+            finite = finite && allFinite (block);
+            largest = std::max (largest, peak (block));
+        }
+
+        done.store (true);
+        writer.join();
+        EXPECT_TRUE (finite) << id;
+        EXPECT_LT (largest, 50.0f) << id;
     }
 }
