@@ -1,32 +1,9 @@
 #include "plugin/PluginProcessor.h"
 
-#if __has_include("engine/MixplanEngine.h")
- #include "engine/MixplanEngine.h"
- #define BREVANT_HAS_ENGINE 1
-#else
- #define BREVANT_HAS_ENGINE 0
-#endif
-
-#if __has_include("engine/MixplanData.h")
- #include "engine/MixplanData.h"
- #define BREVANT_HAS_PARSER 1
-#else
- #define BREVANT_HAS_PARSER 0
-#endif
-
-#if __has_include("plugin/ParameterLayout.h")
- #include "plugin/ParameterLayout.h"
- #define BREVANT_HAS_LAYOUT 1
-#else
- #define BREVANT_HAS_LAYOUT 0
-#endif
-
-#if __has_include("dsp/PluginCommunicationBus.h")
- #include "dsp/PluginCommunicationBus.h"
- #define BREVANT_HAS_BUS 1
-#else
- #define BREVANT_HAS_BUS 0
-#endif
+#include "dsp/PluginCommunicationBus.h"
+#include "engine/MixplanData.h"
+#include "engine/MixplanEngine.h"
+#include "plugin/ParameterLayout.h"
 
 #include <cmath>
 
@@ -42,14 +19,13 @@ namespace
     constexpr double userEqMinFreq = 20.0, userEqMaxFreq = 20000.0;
     constexpr double userEqMinGain = -3.0, userEqMaxGain = 3.0;
 
-    [[maybe_unused]] juce::String userEqKey (int point, const char* suffix)
+    juce::String userEqKey (int point, const char* suffix)
     {
         return "masterEQ" + juce::String (point) + suffix;
     }
 
     juce::String generateReport (const SongSettings& song)
     {
-#if BREVANT_HAS_ENGINE
         MixplanEngine::Inputs inputs;
         inputs.tempo = song.tempo;
         inputs.tuning = song.tuning;
@@ -57,23 +33,15 @@ namespace
         inputs.keyMajor = song.keyMajor;
         const auto text = MixplanEngine::generate (inputs);
         return juce::String::fromUTF8 (text.data(), (int) text.size());
-#else
-        juce::ignoreUnused (song);
-        return {};
-#endif
     }
 
     std::atomic<float>* busEnvelopeFor (const juce::String& stripId)
     {
-#if BREVANT_HAS_BUS
         if (stripId == "vocal")          return &PluginCommunicationBus::vocalEnvelope;
         if (stripId == "snare")          return &PluginCommunicationBus::snareEnvelope;
         if (stripId == "drumBus")        return &PluginCommunicationBus::drumBusEnvelope;
         if (stripId == "instrumentBus")  return &PluginCommunicationBus::instBusEnvelope;
         if (stripId == "melodyBus")      return &PluginCommunicationBus::melodyBusEnvelope;
-#else
-        juce::ignoreUnused (stripId);
-#endif
         return nullptr;
     }
 }
@@ -87,22 +55,16 @@ BrevantPluginAudioProcessor::BrevantPluginAudioProcessor()
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     channelStripDefs = getAllChannelStripTypes();
-#if BREVANT_HAS_CHANNEL_STRIP
     for (const auto& def : channelStripDefs)
         channelStrips.push_back (std::make_unique<ChannelStripDsp> (def, parameters));
-#endif
     for (const auto& def : channelStripDefs)
         stripBusEnvelopes.push_back (busEnvelopeFor (def.id));
 
     roomDefs = getAllRoomTypes();
-#if BREVANT_HAS_ROOM
     for (const auto& def : roomDefs)
         rooms.push_back (std::make_unique<RoomDsp> (def, parameters));
-#endif
 
-#if BREVANT_HAS_MASTER
     master = std::make_unique<MasterDsp> (parameters);
-#endif
 
     SongSettings session;
     {
@@ -163,11 +125,7 @@ bool BrevantPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& lay
 
 juce::AudioProcessorValueTreeState::ParameterLayout BrevantPluginAudioProcessor::createParameterLayout()
 {
-#if BREVANT_HAS_LAYOUT
     return createBrevantParameterLayout();
-#else
-    return {};
-#endif
 }
 
 //==============================================================================
@@ -238,24 +196,15 @@ void BrevantPluginAudioProcessor::prepareToPlay (double sampleRate, int maximumE
     spec.sampleRate = sampleRate;
     spec.maximumBlockSize = (juce::uint32) blockSize;
     spec.numChannels = (juce::uint32) channels;
-    juce::ignoreUnused (spec);
 
-#if BREVANT_HAS_CHANNEL_STRIP
     for (auto& strip : channelStrips)
         strip->prepare (spec);
-#endif
-#if BREVANT_HAS_ROOM
     for (auto& room : rooms)
         room->prepare (spec);
-#endif
-#if BREVANT_HAS_MASTER
     if (master != nullptr)
         master->prepare (spec);
-#endif
-#if BREVANT_HAS_KEY_FINDER
     keyFinder.prepare (sampleRate);
     keyFinder.reset();
-#endif
 
     preparedBlockSize.store (blockSize);
     preparedChannels.store (channels);
@@ -271,7 +220,6 @@ void BrevantPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
     // The key finder hears the channel mean of the input, in every mode and
     // before any module has touched the block.
-#if BREVANT_HAS_KEY_FINDER
     if (numChannels == 0)
     {
         for (int i = 0; i < numSamples; ++i)
@@ -289,7 +237,6 @@ void BrevantPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
             keyFinder.pushSample (sum / divisor);
         }
     }
-#endif
 
     processActiveModule (buffer, numChannels, numSamples);
 }
@@ -333,31 +280,24 @@ void BrevantPluginAudioProcessor::processActiveModule (juce::AudioBuffer<float>&
     switch (kind)
     {
         case (int) ActiveModuleKind::channelStrip:
-#if BREVANT_HAS_CHANNEL_STRIP
             if (stripSelected)
                 runInPieces ([this, stripIndex] (juce::AudioBuffer<float>& view) { channelStrips[(size_t) stripIndex]->process (view); });
-#endif
             break;
 
         case (int) ActiveModuleKind::room:
-#if BREVANT_HAS_ROOM
             if (roomIndex >= 0 && roomIndex < (int) rooms.size())
                 runInPieces ([this, roomIndex] (juce::AudioBuffer<float>& view) { rooms[(size_t) roomIndex]->process (view); });
-#endif
             break;
 
         case (int) ActiveModuleKind::master:
-#if BREVANT_HAS_MASTER
             if (master != nullptr)
                 runInPieces ([this] (juce::AudioBuffer<float>& view) { master->process (view); });
-#endif
             break;
 
         default:
             break;
     }
 
-    juce::ignoreUnused (roomIndex, runInPieces);
 }
 
 //==============================================================================
@@ -394,18 +334,16 @@ void BrevantPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 {
     const juce::ScopedLock sl (stateLock);
 
-#if BREVANT_HAS_MASTER
     if (master != nullptr)
     {
+        const auto eq = master->getUserEq();
         auto state = parameters.state;
-        const auto userEq = master->getUserEq();
         for (int i = 0; i < 3; ++i)
         {
-            state.setProperty (userEqKey (i, "_freq"), (double) userEq.freq[i], nullptr);
-            state.setProperty (userEqKey (i, "_gain"), (double) userEq.gainDb[i], nullptr);
+            state.setProperty (userEqKey (i, "_freq"), (double) eq.freq[i], nullptr);
+            state.setProperty (userEqKey (i, "_gain"), (double) eq.gainDb[i], nullptr);
         }
     }
-#endif
 
     const auto copy = parameters.copyState();
     if (const auto xml = copy.createXml())
@@ -454,11 +392,10 @@ void BrevantPluginAudioProcessor::setStateInformation (const void* data, int siz
 
 void BrevantPluginAudioProcessor::restoreMasterUserEq (const juce::ValueTree& state)
 {
-#if BREVANT_HAS_MASTER
     if (master == nullptr)
         return;
 
-    MasterUserEq points;
+    MasterUserEq eq;
     for (int i = 0; i < 3; ++i)
     {
         double freq = (double) state.getProperty (userEqKey (i, "_freq"), userEqDefaultFreq[i]);
@@ -469,14 +406,12 @@ void BrevantPluginAudioProcessor::restoreMasterUserEq (const juce::ValueTree& st
         if (! std::isfinite (gain))
             gain = 0.0;
 
-        points.freq[i] = (float) juce::jlimit (userEqMinFreq, userEqMaxFreq, freq);
-        points.gainDb[i] = (float) juce::jlimit (userEqMinGain, userEqMaxGain, gain);
+        eq.freq[i] = (float) juce::jlimit (userEqMinFreq, userEqMaxFreq, freq);
+        eq.gainDb[i] = (float) juce::jlimit (userEqMinGain, userEqMaxGain, gain);
     }
-    // The three points reach the audio thread together, as one set.
-    master->setUserEq (points);
-#else
-    juce::ignoreUnused (state);
-#endif
+
+    // One set: the audio thread rebuilds the three bells from it at its next block.
+    master->setUserEq (eq);
 }
 
 void BrevantPluginAudioProcessor::restoreActiveTrack()
@@ -498,14 +433,11 @@ void BrevantPluginAudioProcessor::restoreActiveTrack()
         if (roomDefs[(size_t) i].name == activeTrackType)
             roomIndex = i;
 
-#if BREVANT_HAS_PARSER
     const auto whole = MixplanDataParser::parse (mixplanRawText);
     const auto narrowed = MixplanDataParser::filterForTrackType (whole, *type);
-#endif
 
     if (stripIndex >= 0)
     {
-#if BREVANT_HAS_CHANNEL_STRIP
         // Neither the strip that was active nor the one coming back may keep
         // playing a band in listen mode: the panel built for it shows none.
         const int previous = activeStripIndex.load();
@@ -516,28 +448,21 @@ void BrevantPluginAudioProcessor::restoreActiveTrack()
         {
             auto& strip = *channelStrips[(size_t) stripIndex];
             strip.listenIndex = -2;
- #if BREVANT_HAS_PARSER
             strip.applyMixplanData (narrowed);
             strip.applyRoomMixplanData (whole);
- #endif
         }
-#endif
         setActiveModule ((int) ActiveModuleKind::channelStrip, stripIndex, -1);
     }
     else if (roomIndex >= 0)
     {
-#if BREVANT_HAS_ROOM && BREVANT_HAS_PARSER
         if (roomIndex < (int) rooms.size())
             rooms[(size_t) roomIndex]->applyMixplanData (narrowed);
-#endif
         setActiveModule ((int) ActiveModuleKind::room, -1, roomIndex);
     }
     else if (activeTrackType == "Master")
     {
-#if BREVANT_HAS_MASTER && BREVANT_HAS_PARSER
         if (master != nullptr)
             master->applyMixplanData (narrowed);
-#endif
         setActiveModule ((int) ActiveModuleKind::master, -1, -1);
     }
 }

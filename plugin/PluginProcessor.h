@@ -31,36 +31,10 @@
 #include <memory>
 #include <vector>
 
-#if __has_include("dsp/ChannelStripDsp.h")
- #include "dsp/ChannelStripDsp.h"
- #define BREVANT_HAS_CHANNEL_STRIP 1
-#else
- #define BREVANT_HAS_CHANNEL_STRIP 0
-class ChannelStripDsp {};
-#endif
-
-#if __has_include("dsp/RoomDsp.h")
- #include "dsp/RoomDsp.h"
- #define BREVANT_HAS_ROOM 1
-#else
- #define BREVANT_HAS_ROOM 0
-class RoomDsp {};
-#endif
-
-#if __has_include("dsp/MasterDsp.h")
- #include "dsp/MasterDsp.h"
- #define BREVANT_HAS_MASTER 1
-#else
- #define BREVANT_HAS_MASTER 0
-class MasterDsp {};
-#endif
-
-#if __has_include("dsp/KeyFinder.h")
- #include "dsp/KeyFinder.h"
- #define BREVANT_HAS_KEY_FINDER 1
-#else
- #define BREVANT_HAS_KEY_FINDER 0
-#endif
+#include "dsp/ChannelStripDsp.h"
+#include "dsp/KeyFinder.h"
+#include "dsp/MasterDsp.h"
+#include "dsp/RoomDsp.h"
 
 enum class ActiveModuleKind : int
 {
@@ -145,9 +119,7 @@ public:
     std::vector<RoomDef> roomDefs;
     std::vector<std::unique_ptr<RoomDsp>> rooms;
     std::unique_ptr<MasterDsp> master;
-#if BREVANT_HAS_KEY_FINDER
     KeyFinder keyFinder;
-#endif
 
     // The selection as the audio thread reads it: kind in bits 0..7, strip
     // index + 1 in bits 8..19, room index + 1 in bits 20..31.
