@@ -66,10 +66,6 @@ public:
     // settings from a map narrowed to the master track type.
     void applyMixplanData (const MixplanData& map);
 
-    // Audio thread (and prepare): turns the live settings into coefficients and
-    // compressor settings, in place, without allocating.
-    void updateFilters() noexcept;
-
     // Audio thread: the block chain, in place. Allocation-free when the block
     // has no more channels and samples than prepared; a longer block is worked
     // in prepared-size pieces, channels beyond the prepared count pass unchanged.
@@ -94,11 +90,16 @@ public:
     juce::AudioProcessorValueTreeState& parameters;
     double sampleRate = 44100.0;
 
-    // Negative plays all bands, 0..3 only that band, 4 or more none.
+    // Negative plays all bands, 0..3 only that band, 4 or more none. Written by
+    // the panel, read by the audio thread before each band.
     std::atomic<int> soloBand { -1 };
 
+    // Spectrum of the output; the panel reads it with
+    // newDataReady.exchange (false) and copySpectrum.
     SpectrumAnalyzer analyzer;
 
+    // Meters for the panel: each band's compressor reduction in dB (0 while the
+    // band's threshold is -1 dB or above) and the short-term loudness in LUFS.
     std::atomic<float> bandGainReductionDb[4] { { 0.0f }, { 0.0f }, { 0.0f }, { 0.0f } };
     std::atomic<float> shortTermLufs { LoudnessMeter::floorLufs };
 
@@ -127,9 +128,13 @@ public:
 private:
     static constexpr int numBands = 4;
 
+    // Audio thread (and prepare, construction): turns the live settings into
+    // coefficients and compressor settings, in place, without allocating.
+    // Private so no other thread can rebuild filters the audio thread is using.
+    void updateFilters() noexcept;
+
     void processPiece (juce::AudioBuffer<float>& block) noexcept;
     void designUserEqPoint (int index) noexcept;
-    void publishUserEqLocked();
 
     std::atomic<float>* bandThresholdParam[4] {};
     std::atomic<float>* bandLevelParam[4] {};
