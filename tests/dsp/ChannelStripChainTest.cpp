@@ -124,6 +124,44 @@ TEST (ChannelStripChain, ProcessBeforePrepareOrWithExtraChannelsDoesNotCrash)
     }
 }
 
+// A tree without the strip's knobs: every knob pointer is null. Undesigned
+// filters are identities and missing gain knobs count as 0 dB, so the strip
+// still passes a quiet Nyquist tone (which its low cut and flat bells pass
+// with a gain of exactly 1) instead of silencing the track.
+TEST (ChannelStripChain, MissingKnobsNeverSilenceTheTrack)
+{
+    struct KnoblessProcessor : public juce::AudioProcessor
+    {
+        KnoblessProcessor() : tree (*this, nullptr, "PARAMETERS", {}) {}
+        const juce::String getName() const override { return "knobless"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+        juce::AudioProcessorValueTreeState tree;
+    } processor;
+
+    ChannelStripDsp vocal (stripRow ("vocal"), processor.tree);
+    EXPECT_EQ (vocal.cutGainParam, nullptr);
+    EXPECT_EQ (vocal.boostGainParams[0], nullptr);
+    vocal.prepare (spec (rate, blockSize, 2));
+    // -26 dBFS stays below the -20 dB threshold that stands in for the knob.
+    const auto out = run (vocal, nyquist (0.05f), 20);
+    EXPECT_NEAR (steadyPeak (out), 0.05f, 1e-5);
+    EXPECT_NEAR (vocal.cutFilters[0].state->getMagnitudeForFrequency (1000, rate), 1.0, 1e-6);
+}
+
 //==============================================================================
 TEST (ChannelStripChain, FilterResponsesAfterTheReport)
 {

@@ -420,6 +420,15 @@ TEST (ChannelStripSettings, RoomSendTakesItsSectionsLines)
         EXPECT_FLOAT_EQ (room.highCutHz, c.highCut) << c.strip;
     }
 
+    // Hosts restore (apply) before they prepare: the send's pre-delay of
+    // 25.1 ms survives every later prepare, in samples at the new rate.
+    Strip vocal ("vocal");
+    vocal.applyAm120();
+    vocal.settle (48000);
+    EXPECT_EQ (vocal.dsp->room->predelaySamples, 1205); // 1204.8
+    vocal.settle (96000);
+    EXPECT_EQ (vocal.dsp->room->predelaySamples, 2410); // 2409.6
+
     // Strips without a room ignore the call.
     Strip bass ("bass");
     bass.dsp->applyRoomMixplanData (report());
