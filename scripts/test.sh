@@ -16,6 +16,15 @@ cmake --build build-asan -j "$jobs" --target brevant_engine_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -L engine --output-on-failure -j "$jobs"
 
+# The processor's thread hand-offs under ThreadSanitizer: audio threads run
+# blocks while another thread switches tracks, runs the generator, saves and
+# restores. Only the processor tests are built; the plug-in formats are not.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DENABLE_TSAN=ON -DBREVANT_BUILD_PLUGIN=OFF -DBREVANT_BUILD_BENCHMARKS=OFF
+cmake --build build-tsan -j "$jobs" --target brevant_plugin_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build-tsan -R ProcessorStress --no-tests=error --output-on-failure
+
 # Everything, in the configuration that ships.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
