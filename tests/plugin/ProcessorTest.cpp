@@ -19,6 +19,26 @@ TEST (Processor, FixedAnswers)
         EXPECT_EQ (p.getProgramName (index), juce::String()) << index;
 }
 
+TEST (Processor, HostSeesTheNinetyTwoParametersOfTheLayout)
+{
+    BrevantPluginAudioProcessor p;
+    const auto& params = p.getParameters();
+    ASSERT_EQ (params.size(), 92);
+
+    const auto idOf = [&] (int index)
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (params[index]);
+        return withId != nullptr ? withId->paramID : juce::String();
+    };
+    EXPECT_EQ (idOf (0), "vocal_threshold");
+    EXPECT_EQ (idOf (79), "master_band1_threshold");
+    EXPECT_EQ (idOf (91), "master_outputGain");
+
+    // The tree the modules look their knobs up in is the same one.
+    for (int i = 0; i < params.size(); ++i)
+        EXPECT_EQ (p.parameters.getParameter (idOf (i)), params[i]) << idOf (i);
+}
+
 TEST (Processor, SetCurrentProgramAndRenamingChangeNothing)
 {
     BrevantPluginAudioProcessor p;
