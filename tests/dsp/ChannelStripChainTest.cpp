@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -160,6 +161,46 @@ TEST (ChannelStripChain, MissingKnobsNeverSilenceTheTrack)
     const auto out = run (vocal, nyquist (0.05f), 20);
     EXPECT_NEAR (steadyPeak (out), 0.05f, 1e-5);
     EXPECT_NEAR (vocal.cutFilters[0].state->getMagnitudeForFrequency (1000, rate), 1.0, 1e-6);
+}
+
+TEST (ChannelStripChain, PreparingAgainAtAnotherRate)
+{
+    Rig rig;
+    auto& vocal = rig.add ("vocal");
+    auto& kick = rig.add ("kick");
+    auto& snare = rig.add ("snare");
+
+    for (auto* strip : { &vocal, &kick, &snare })
+        strip->prepare (spec (44100, blockSize, 2));
+
+    EXPECT_EQ (vocal.delay.buffer.size(), 110250u);
+    EXPECT_EQ (vocal.delay.delaySamples, 4410);
+    EXPECT_EQ (kick.sustainShaper.holdSamples, 6615);
+    EXPECT_NEAR (vocal.outputReleaseCoeff, 0.99971659, 1e-7);
+    EXPECT_NEAR (vocal.duckAttackCoeff, 0.98872616, 1e-7);
+
+    // Some state to clear.
+    vocal.listenIndex = -2;
+    rig.knob ("vocal_delayLevel", 1.0f);
+    rig.knob ("vocal_levelFollowOn", 1.0f);
+    run (vocal, sine (1000.0, 0.3f), 10);
+    EXPECT_EQ (vocal.compRider.enabled, 1);
+
+    for (auto* strip : { &vocal, &kick, &snare })
+        strip->prepare (spec (48000, blockSize, 2));
+
+    EXPECT_EQ (vocal.delay.buffer.size(), 120000u);
+    EXPECT_EQ (vocal.delay.delaySamples, 4800);
+    EXPECT_EQ (std::count (vocal.delay.buffer.begin(), vocal.delay.buffer.end(), 0.0f), 120000);
+    EXPECT_EQ (vocal.compRider.enabled, 0);
+    EXPECT_EQ (vocal.compRider.gainDb, 0.0f);
+    EXPECT_NEAR (vocal.compRider.smoothCoeff, 0.99973962, 1e-7);
+    EXPECT_EQ (kick.sustainShaper.holdSamples, 7200);
+    EXPECT_NEAR (snare.snareLayer.releaseCoeff, 0.99947930, 1e-7); // 40 ms without a report
+    EXPECT_NEAR (vocal.outputReleaseCoeff, 0.99973962, 1e-7);
+    EXPECT_NEAR (vocal.duckAttackCoeff, 0.98963740, 1e-7);
+    EXPECT_NEAR (vocal.duckReleaseCoeff, 0.99979169, 1e-7);
+    EXPECT_NEAR (vocal.deEsser.releaseCoeff, 0.99986112, 1e-7);
 }
 
 //==============================================================================
@@ -528,6 +569,7 @@ TEST (ChannelStripChain, ListenModes)
         // No cut bands: silence. An index past the boost bands: unchanged.
         { "melodyBus", false, -1, 1000.0, 0.0f },
         { "melodyBus", false, 2, 1000.0, 1.0f },
+        { "backingVocalBus", false, 0, 1000.0, 1.0f }, // no boost bands at all
         { "vocal", false, 7, 1000.0, 1.0f },
     };
 
@@ -610,6 +652,8 @@ TEST (ChannelStripChain, PublishingToTheBus)
             member->store (123.0f);
 
         run (strip, sine (1000.0, 0.5f), 5);
+        // Every strip follows its output, publishing or not.
+        EXPECT_GT (strip.outputEnvelope, 0.0f) << row.id;
         const Case* writer = nullptr;
 
         for (const auto& c : cases)
