@@ -346,6 +346,12 @@ void ChannelStripDsp::prepare (const juce::dsp::ProcessSpec& spec)
 //==============================================================================
 void ChannelStripDsp::applyMixplanData (const MixplanData& data)
 {
+    const std::lock_guard<std::mutex> lock (writerMutex);
+    applyLocked (data);
+}
+
+void ChannelStripDsp::applyLocked (const MixplanData& data)
+{
     const auto isBackingVocals = kind == Kind::backingVocals;
 
     // 1-2. Cuts at either end.
@@ -516,7 +522,7 @@ void ChannelStripDsp::applyMixplanData (const MixplanData& data)
     }
 
     // 12.
-    updateFilters();
+    handoff.publish (makeSettings());
 }
 
 void ChannelStripDsp::applyRoomMixplanData (const MixplanData& data)
@@ -587,6 +593,7 @@ ChannelStripSettings ChannelStripDsp::makeSettings() const
 
 void ChannelStripDsp::updateFilters()
 {
+    const std::lock_guard<std::mutex> lock (writerMutex);
     handoff.publish (makeSettings());
 }
 

@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /*  Everything the report sets on a channel strip, as one plain value, so it can
@@ -62,8 +63,9 @@ struct ChannelStripSettings
 
     Threads
     - applyMixplanData, applyRoomMixplanData and updateFilters run on the
-      message thread (or a restoring host thread). They write only the report
-      members below and then hand a whole ChannelStripSettings to the audio side.
+      message thread (or a restoring host thread), one at a time. They write
+      only the report members below and then hand a whole ChannelStripSettings
+      to the audio side.
     - process runs on the audio thread. It owns every filter, stage and buffer:
       it takes the newest settings at the start of a block, designs coefficients
       into the filters' existing storage and never allocates, frees, locks or
@@ -187,6 +189,7 @@ private:
     enum class Kind { vocal, backingVocals, bass, instrumentBus, melodyBus, drumBus, kick, snare, hihat, tom, overhead, other };
 
     ChannelStripSettings makeSettings() const;
+    void applyLocked (const MixplanData& data);
     void takeSettings (const ChannelStripSettings& settings);
     void designFilters();
     void processChunk (juce::AudioBuffer<float>& block);
@@ -198,6 +201,9 @@ private:
     float thresholdKnob() const noexcept;
 
     Kind kind = Kind::other;
+    // Serialises the writers (an apply from the editor and one from a host's
+    // state restore); the audio thread never takes it.
+    std::mutex writerMutex;
     SettingsHandoff<ChannelStripSettings> handoff;
     ChannelStripSettings live;               // audio side
     bool filtersStale = true;                // audio side: settings changed since the last design

@@ -193,8 +193,9 @@ TEST (ChannelStripRobustness, HostileReportValues)
     }
 }
 
-// Reports applied on another thread while blocks run: every block sees one
-// whole settings set, so the output stays finite and bounded throughout.
+// Reports applied on two other threads (an editor and a host restoring state)
+// while blocks run: every block sees one whole settings set, so the output
+// stays finite and bounded throughout.
 TEST (ChannelStripRobustness, ApplyingFromAnotherThreadWhileProcessing)
 {
     TestProcessor processor;
@@ -209,15 +210,16 @@ TEST (ChannelStripRobustness, ApplyingFromAnotherThreadWhileProcessing)
         strip.prepare (spec (48000.0, 128, 2));
         std::atomic<bool> done { false };
 
-        std::thread writer ([&]
+        auto writing = [&] (int first)
         {
-            for (int i = 0; ! done.load(); ++i)
+            for (int i = first; ! done.load(); ++i)
             {
                 const auto& song = songs[i % 3];
                 strip.applyMixplanData (narrowedFor (song, row));
                 strip.applyRoomMixplanData (song);
             }
-        });
+        };
+        std::thread editor (writing, 0), restore (writing, 1);
 
         juce::Random random (8);
         juce::AudioBuffer<float> block (2, 128);
@@ -233,7 +235,8 @@ TEST (ChannelStripRobustness, ApplyingFromAnotherThreadWhileProcessing)
         }
 
         done.store (true);
-        writer.join();
+        editor.join();
+        restore.join();
         EXPECT_TRUE (finite) << id;
         EXPECT_LT (largest, 50.0f) << id;
     }
