@@ -226,7 +226,7 @@ ChannelStripDsp::ChannelStripDsp (const ChannelStripDef& definition, juce::Audio
         duckReleaseParam = rawParameter (tree, "melodyBus_duckReleaseMs");
     }
 
-    // The layer seeds itself from the system when it is built.
+    // Both sides start from the same settings; nothing is pending.
     live = makeSettings();
     handoff.publish (live);
     ChannelStripSettings discard;
