@@ -1,5 +1,7 @@
 #include "dsp/KeyFinder.h"
 
+#include "dsp/FftLibrary.h"
+
 #include <climits>
 #include <cmath>
 
@@ -51,6 +53,8 @@ KeyFinder::KeyFinder()
       binPitchClass ((size_t) (fftSize / 2), -1),
       binWeight ((size_t) (fftSize / 2), 0.0f)
 {
+    keepFftLibraryLoaded();
+
     // Periodic Hann window, so that consecutive blocks tile without a seam.
     for (int i = 0; i < fftSize; ++i)
         window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / fftSize));

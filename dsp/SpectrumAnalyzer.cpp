@@ -1,5 +1,7 @@
 #include "dsp/SpectrumAnalyzer.h"
 
+#include "dsp/FftLibrary.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +13,7 @@ SpectrumAnalyzer::SpectrumAnalyzer()
       smoothedDb (static_cast<size_t> (numBins), silenceDb),
       spectrumDb (static_cast<size_t> (3 * numBins), silenceDb)
 {
+    keepFftLibraryLoaded();
 }
 
 void SpectrumAnalyzer::prepare (double newSampleRate)
