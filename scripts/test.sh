@@ -8,20 +8,13 @@ bash scripts/setup.sh
 jobs=$(nproc)
 export CCACHE_BASEDIR="$PWD"
 
-# The parser and engine once more under AddressSanitizer and UBSan: they take
-# text from reports and saved states, which may be anything.
+# The parser, the engine and the processor once more under AddressSanitizer and
+# UBSan: they take text from reports and saved states, which may be anything.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DENABLE_SANITIZERS=ON -DBREVANT_BUILD_PLUGIN=OFF -DBREVANT_BUILD_BENCHMARKS=OFF
 cmake --build build-asan -j "$jobs" --target brevant_engine_tests brevant_plugin_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan -L engine --output-on-failure -j "$jobs"
-# Saved states come from hosts: the processor's restore paths too. The full
-# stack on every allocation lets the suppression find the transform library's
-# planner tables, which it keeps until the process ends.
-ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 UBSAN_OPTIONS=print_stacktrace=1 \
-LSAN_OPTIONS=suppressions="$PWD/tests/support/lsan-suppressions.txt" \
-    ctest --test-dir build-asan -R '^(StateBlob|ProcessorRestore|SongSettings)' --no-tests=error \
-          --output-on-failure -j "$jobs"
+    ctest --test-dir build-asan -L 'engine|plugin' --output-on-failure -j "$jobs"
 
 # The processor's thread hand-offs under ThreadSanitizer: audio threads run
 # blocks while another thread switches tracks, runs the generator, saves and
