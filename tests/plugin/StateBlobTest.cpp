@@ -208,3 +208,28 @@ TEST (StateBlob, UnknownOrEmptyTrackTypeLeavesTheActiveModule)
         EXPECT_EQ (p.activeKind.load(), 3) << stored;
     }
 }
+
+TEST (StateBlob, StoredParameterValuesGoThroughTheParameters)
+{
+    struct Row { const char* param; const char* stored; float expected; };
+    const Row rows[] = {
+        { "master_outputGain", "value=\"99\"", 24.0f },            // above the range
+        { "vocal_threshold", "value=\"-75\"", -60.0f },            // below it
+        { "vocal_deesserAmount", "value=\"0.123\"", 0.12f },       // onto the step
+        { "melodyBus_duckAttackMs", "value=\"abc\"", 1.0f },       // unreadable: 0, then the range
+        { "kick_blendLevel", "", 0.5f },                           // no value: the default
+        { "vocal_levelFollowOn", "value=\"0.7\"", 1.0f },          // a switch is on or off
+        { "snare_phaseInvert", "value=\"0.2\"", 0.0f },
+    };
+
+    juce::String xml ("<PARAMETERS>");
+    for (const auto& r : rows)
+        xml << "<PARAM id=\"" << r.param << "\" " << r.stored << "/>";
+    xml << "<PARAM id=\"no_such_parameter\" value=\"3\"/></PARAMETERS>";
+
+    BrevantPluginAudioProcessor p;
+    restoreState (p, makeBlob (xml.toStdString()));
+
+    for (const auto& r : rows)
+        EXPECT_NEAR (p.parameters.getRawParameterValue (r.param)->load(), r.expected, 1.0e-5f) << r.param << " " << r.stored;
+}
