@@ -8,7 +8,7 @@
 #include "engine/Definitions.h"
 #include "engine/MixplanData.h"
 #include "engine/MixplanEngine.h"
-#include "plugin/ParameterLayout.h"
+#include "support/TestProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,31 +19,6 @@
 
 namespace
 {
-class StripHost : public juce::AudioProcessor
-{
-public:
-    StripHost() : tree (*this, nullptr, "PARAMETERS", createBrevantParameterLayout()) {}
-
-    const juce::String getName() const override { return "bench"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
-
 void setKnob (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float value)
 {
     if (auto* raw = tree.getRawParameterValue (id))
@@ -75,16 +50,16 @@ void channelStripProcess (benchmark::State& state)
     const int blockSize = (int) state.range (1);
     state.SetLabel (row.id.toStdString());
 
-    StripHost host;
+    TestProcessor host;
     const auto whole = MixplanDataParser::parse (juce::String::fromUTF8 (MixplanEngine::generate ({}).c_str()));
-    auto strip = std::make_unique<ChannelStripDsp> (row, host.tree);
+    auto strip = std::make_unique<ChannelStripDsp> (row, host.parameters);
 
     for (const auto& type : getAllTrackTypes())
         if (type.name == row.name)
             strip->applyMixplanData (MixplanDataParser::filterForTrackType (whole, type));
 
     strip->applyRoomMixplanData (whole);
-    turnEverythingOn (host.tree, row);
+    turnEverythingOn (host.parameters, row);
     strip->prepare ({ 48000.0, (juce::uint32) blockSize, 2 });
     PluginCommunicationBus::vocalEnvelope.store (0.5f);
     PluginCommunicationBus::snareEnvelope.store (0.5f);

@@ -7,6 +7,7 @@
 #include "engine/Definitions.h"
 #include "engine/MixplanData.h"
 #include "engine/MixplanEngine.h"
+#include "support/TestProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,32 +18,6 @@
 
 namespace
 {
-// The room needs a parameter tree to exist; nothing of it is read.
-class BareProcessor : public juce::AudioProcessor
-{
-public:
-    BareProcessor() : tree (*this, nullptr, "PARAMETERS", {}) {}
-
-    const juce::String getName() const override { return "bench"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
-
 MixplanData vocalRoomReport()
 {
     const auto text = juce::String::fromUTF8 (MixplanEngine::generate ({}).c_str());
@@ -57,13 +32,14 @@ void roomDspProcess (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     const int blockSize = (int) state.range (0);
 
-    BareProcessor host;
+    // The room needs a parameter tree to exist; nothing of it is read.
+    TestProcessor host { juce::AudioProcessorValueTreeState::ParameterLayout {} };
     RoomDef def;
     for (const auto& r : getAllRoomTypes())
         if (r.id == "vocalRoom")
             def = r;
 
-    auto room = std::make_unique<RoomDsp> (def, host.tree);
+    auto room = std::make_unique<RoomDsp> (def, host.parameters);
     room->prepare ({ 48000.0, (juce::uint32) blockSize, 2 });
     room->applyMixplanData (vocalRoomReport());
     PluginCommunicationBus::vocalEnvelope.store (0.5f);

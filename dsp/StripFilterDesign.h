@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/FilterDesign.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -20,8 +22,6 @@ using StripFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>
 // odd or hostile number can never produce an unstable or NaN filter.
 namespace StripFilterDesign
 {
-    constexpr float minFrequency = 10.0f;
-    constexpr double maxFrequencyRatio = 0.49;
     constexpr float minQ = 0.01f;
     constexpr float maxQ = 100.0f;
     constexpr float minLinearGain = 1.0e-8f;
@@ -29,12 +29,7 @@ namespace StripFilterDesign
 
     inline float clampFrequency (float frequency, double sampleRate) noexcept
     {
-        const auto upper = (float) (maxFrequencyRatio * sampleRate);
-
-        if (! (frequency > minFrequency)) // NaN lands here too
-            return minFrequency;
-
-        return frequency > upper ? upper : frequency;
+        return FilterDesign::safeFrequency (sampleRate, frequency);
     }
 
     inline float sanitiseQ (float q) noexcept

@@ -131,29 +131,9 @@ TEST (ChannelStripChain, ProcessBeforePrepareOrWithExtraChannelsDoesNotCrash)
 // with a gain of exactly 1) instead of silencing the track.
 TEST (ChannelStripChain, MissingKnobsNeverSilenceTheTrack)
 {
-    struct KnoblessProcessor : public juce::AudioProcessor
-    {
-        KnoblessProcessor() : tree (*this, nullptr, "PARAMETERS", {}) {}
-        const juce::String getName() const override { return "knobless"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-        juce::AudioProcessorValueTreeState tree;
-    } processor;
+    TestProcessor processor { juce::AudioProcessorValueTreeState::ParameterLayout {} };
 
-    ChannelStripDsp vocal (stripRow ("vocal"), processor.tree);
+    ChannelStripDsp vocal (stripRow ("vocal"), processor.parameters);
     EXPECT_EQ (vocal.cutGainParam, nullptr);
     EXPECT_EQ (vocal.boostGainParams[0], nullptr);
     vocal.prepare (spec (rate, blockSize, 2));

@@ -10,12 +10,13 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 int main (int argc, char** argv)
 {
-    std::string tmpl = "/tmp/brevant-test-home-XXXXXX";
+    std::string tmpl = (std::filesystem::temp_directory_path() / "brevant-test-home-XXXXXX").string();
     if (char* dir = ::mkdtemp (tmpl.data()))
         ::setenv ("HOME", dir, 1);
 

@@ -2,11 +2,15 @@
 
 #include "plugin/ParameterLayout.h"
 
-TestProcessor::TestProcessor()
+TestProcessor::TestProcessor() : TestProcessor (createBrevantParameterLayout())
+{
+}
+
+TestProcessor::TestProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "PARAMETERS", createBrevantParameterLayout())
+      parameters (*this, nullptr, "PARAMETERS", std::move (layout))
 {
 }
 

@@ -12,6 +12,10 @@ class TestProcessor : public juce::AudioProcessor
 {
 public:
     TestProcessor();
+
+    // A tree built from another layout (an empty one stands for a host whose
+    // tree lacks the plug-in's knobs).
+    explicit TestProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout);
     ~TestProcessor() override = default;
 
     // The tree's live value of a parameter in its own units (null for an
