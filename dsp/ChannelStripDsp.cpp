@@ -275,7 +275,12 @@ void ChannelStripDsp::prepare (const juce::dsp::ProcessSpec& spec)
         deEsser.prepare (blockSpec);
 
     if (kind == Kind::kick)
+    {
+        // prepare designs the peak flat at the new rate: the next block must
+        // design it again for the knob, even when the knob has not moved.
         subResonance.prepare (blockSpec);
+        designedSubGain = -1.0f;
+    }
 
     if (kind == Kind::snare)
         snapSaturation.prepare (blockSpec);

@@ -417,6 +417,28 @@ TEST (ChannelStripChain, KickSubAndSnareSnap)
     EXPECT_NEAR (snap[1] / snap[0], 2.45f, 0.15f);
 }
 
+// A peak at its own centre frequency has a magnitude of exactly its linear
+// gain: +6 dB on the sub knob is 10^(6/20) = 1.9952623 at 72 Hz (within the
+// float coefficients' precision at Q 5), at whatever rate the strip was last
+// prepared, whether or not the knob moved since.
+TEST (ChannelStripChain, KickSubSurvivesPreparingAgain)
+{
+    Rig rig;
+    rig.knob ("kick_subAmount", 6.0f);
+    auto& kick = rig.add ("kick");
+    run (kick, constant (0.0f), 1);
+    EXPECT_NEAR (kick.subResonance.peak.state->getMagnitudeForFrequency (72.0, rate), 1.9952623, 1e-3);
+
+    for (const double newRate : { 48000.0, 44100.0 })
+    {
+        kick.prepare (spec (newRate, blockSize, 2));
+        juce::AudioBuffer<float> block (2, blockSize);
+        block.clear();
+        kick.process (block);
+        EXPECT_NEAR (kick.subResonance.peak.state->getMagnitudeForFrequency (72.0, newRate), 1.9952623, 1e-3) << newRate;
+    }
+}
+
 TEST (ChannelStripChain, RidersLiftAQuietVocal)
 {
     // The Comp Rider aims at |gain reduction| + threshold; with the knob at -20
