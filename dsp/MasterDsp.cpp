@@ -1,6 +1,7 @@
 #include "dsp/MasterDsp.h"
 
 #include "dsp/FilterDesign.h"
+#include "dsp/ReportValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,7 +117,14 @@ void MasterDsp::prepare (const juce::dsp::ProcessSpec& spec)
 
     analyzer.prepare (spec.sampleRate);
 
-    userEqHandoff.pull (liveUserEq);
+    // Unlike a block, a preparation builds every point from the values it holds,
+    // even one at 10 Hz or below that the blocks have kept on its old bell.
+    {
+        MasterUserEq pending;
+        userEqHandoff.pull (pending);
+        const std::lock_guard<std::mutex> lock (writerMutex);
+        liveUserEq = userEqStored;
+    }
     for (int i = 0; i < 3; ++i)
     {
         userEq[static_cast<size_t> (i)].prepare (spec);
@@ -137,7 +145,8 @@ void MasterDsp::applyMixplanData (const MixplanData& map)
     const std::lock_guard<std::mutex> lock (writerMutex);
     MasterSettings s = stored;
 
-    const auto number = [] (const juce::String& text) { return text.getFloatValue(); };
+    // A number that overflows to infinity counts as unreadable, so its floor applies.
+    const auto number = [] (const juce::String& text) { return ReportValue::number (text); };
 
     if (auto* v = present (map, "lowcut"))
         s.lowCutFreq = number (*v);

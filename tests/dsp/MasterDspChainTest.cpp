@@ -411,6 +411,25 @@ TEST (MasterDspUserEq, NonFiniteGainCountsAsZeroAndFrequencyIsHeldBelowNyquist)
     EXPECT_NEAR (rig.gainDb (1000.0) - flat.gainDb (1000.0), 0.0, 0.05);
 }
 
+TEST (MasterDspUserEq, PreparationBuildsEveryPointFromItsStoredValues)
+{
+    Rig flat, rig;
+    rig.master.setUserEqPoint (1, 2000.0f, 3.0f);
+    EXPECT_NEAR (rig.gainDb (2000.0) - flat.gainDb (2000.0), 3.000, 0.01);
+
+    // Below 10 Hz the blocks keep the old bell...
+    rig.master.setUserEqPoint (1, 5.0f, 9.0f);
+    EXPECT_NEAR (rig.gainDb (2000.0) - flat.gainDb (2000.0), 3.000, 0.01);
+
+    // ...but a preparation builds the point from what it holds: a +9 dB, Q 0.7
+    // bell at the 10 Hz floor, which leaves 2 kHz flat (+0.0005 dB) and lifts
+    // 100 Hz by +0.216 dB (both evaluated in double).
+    rig.master.prepare ({ 48000.0, 512, 2 });
+    flat.master.prepare ({ 48000.0, 512, 2 });
+    EXPECT_NEAR (rig.gainDb (2000.0) - flat.gainDb (2000.0), 0.0, 0.01);
+    EXPECT_NEAR (rig.gainDb (100.0) - flat.gainDb (100.0), 0.216, 0.01);
+}
+
 TEST (MasterDspChain, UnusableReportFrequenciesStayStable)
 {
     Rig rig (44100.0, 512);

@@ -208,7 +208,15 @@ INSTANTIATE_TEST_SUITE_P (
         KeyCase { "mcut2", "50", 1, 100.0f },
         KeyCase { "mcut3", "12000", 2, 12000.0f },
         KeyCase { "lim release", "0.5", -1, 1.0f },
-        KeyCase { "lim release", "80", -1, 80.0f }));
+        KeyCase { "lim release", "80", -1, 80.0f },
+        // A number too large for a float reads as unreadable (0) before its floor.
+        KeyCase { "lim release", "1e999", -1, 1.0f },
+        KeyCase { "lowcut", "1e999", -1, 10.0f },
+        KeyCase { "crossover2", "1e999", 1, 10.0f },
+        KeyCase { "band3 attack", "1e999", 2, 0.1f },
+        KeyCase { "band3 release", "1e999", 2, 1.0f },
+        KeyCase { "band4 ratio", "1e999:1", 3, 1.01f },
+        KeyCase { "mcut1", "1e999", 0, 100.0f }));
 
 TEST (MasterDspSettings, AbsentOrEmptyKeysLeaveSettingsAsTheyWere)
 {
@@ -251,7 +259,8 @@ TEST (MasterDspSettings, LimiterReleaseCoefficient)
 {
     struct Case { double fs; const char* ms; double seconds; };
     for (const Case c : { Case { 48000.0, "50", 0.05 }, Case { 44100.0, "50", 0.05 }, Case { 48000.0, "37", 0.037 },
-                          Case { 48000.0, "0.5", 0.001 }, Case { 48000.0, "1", 0.001 } })
+                          Case { 48000.0, "0.5", 0.001 }, Case { 48000.0, "1", 0.001 },
+                          Case { 48000.0, "1e999", 0.001 } })
     {
         TestProcessor proc;
         MasterDsp m (proc.parameters);
