@@ -259,17 +259,25 @@ void BrevantPluginAudioProcessor::processActiveModule (juce::AudioBuffer<float>&
 
     // Modules hold one filter state per prepared channel and size their scratch
     // to the prepared block: they see no more channels, and blocks no longer,
-    // than the last preparation allowed. Nothing is left to process in an
-    // empty block.
+    // than the last preparation allowed. An empty block still reaches the
+    // module once, as an empty view: it picks up new settings and republishes
+    // its meters as at any other block.
     const int channels = juce::jmin (numChannels, preparedChannels.load (std::memory_order_relaxed));
     const int maxBlock = preparedBlockSize.load (std::memory_order_relaxed);
-    if (channels <= 0 || numSamples <= 0 || maxBlock <= 0)
+    if (channels <= 0 || numSamples < 0 || maxBlock <= 0)
         return;
 
     float* const* data = buffer.getArrayOfWritePointers();
 
     const auto runInPieces = [&] (auto&& processView)
     {
+        if (numSamples == 0)
+        {
+            juce::AudioBuffer<float> view (data, channels, 0, 0);
+            processView (view);
+            return;
+        }
+
         for (int start = 0; start < numSamples; start += maxBlock)
         {
             juce::AudioBuffer<float> view (data, channels, start, juce::jmin (maxBlock, numSamples - start));

@@ -142,6 +142,31 @@ TEST (RoutingModules, ActiveModuleProcessesTheBlock)
     }
 }
 
+TEST (RoutingModules, EmptyBlockStillReachesTheActiveModule)
+{
+    // Every master band threshold is at its default of 0 dB, above -1 dB, so
+    // every band compressor is idle and each block, empty or not, publishes a
+    // reduction of exactly 0 for it. A stale reading therefore tells whether
+    // the master was called at all. With no module active it must not be.
+    struct Row { int kind; float expectedMeter; };
+    for (const Row r : { Row { 3, 0.0f }, Row { 0, 5.0f }, Row { 1, 5.0f } })
+    {
+        BrevantPluginAudioProcessor p;
+        p.prepareToPlay (48000.0, 256);
+        p.setActiveModule (r.kind, r.kind == 1 ? 0 : -1, -1);
+
+        for (auto& meter : p.master->bandGainReductionDb)
+            meter.store (5.0f);
+
+        juce::AudioBuffer<float> empty (2, 0);
+        juce::MidiBuffer midi;
+        p.processBlock (empty, midi);
+
+        for (int b = 0; b < 4; ++b)
+            EXPECT_EQ (p.master->bandGainReductionDb[b].load(), r.expectedMeter) << "kind " << r.kind << " band " << b;
+    }
+}
+
 TEST (RoutingModules, PreparingAgainReachesEveryModuleAndRestartsKeyDetection)
 {
     BrevantPluginAudioProcessor p;
