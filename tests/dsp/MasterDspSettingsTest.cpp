@@ -3,6 +3,7 @@
 #include "engine/MixplanData.h"
 #include "engine/MixplanEngine.h"
 #include "support/TestProcessor.h"
+#include "support/GeneratedReport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ TrackTypeDef masterTrackType()
 
 MixplanData masterMapFor (double tempo, int tuning, int keyRoot, bool major)
 {
-    MixplanEngine::Inputs in;
-    in.tempo = tempo;
-    in.tuning = tuning;
-    in.keyRoot = keyRoot;
-    in.keyMajor = major;
-    const auto text = juce::String::fromUTF8 (MixplanEngine::generate (in).c_str());
+    const auto text = generatedReport (tempo, tuning, keyRoot, major);
     return MixplanDataParser::filterForTrackType (MixplanDataParser::parse (text), masterTrackType());
 }
 

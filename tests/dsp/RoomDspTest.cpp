@@ -7,6 +7,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BusReset.h"
 #include "support/TestProcessor.h"
+#include "support/GeneratedReport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,7 @@ TrackTypeDef trackType (const juce::String& name)
 MixplanData reportFor (const juce::String& trackName, double tempo = 120.0, int tuning = 440, int keyRoot = 9,
                        bool major = false)
 {
-    MixplanEngine::Inputs in;
-    in.tempo = tempo;
-    in.tuning = tuning;
-    in.keyRoot = keyRoot;
-    in.keyMajor = major;
-    const auto text = juce::String::fromUTF8 (MixplanEngine::generate (in).c_str());
+    const auto text = generatedReport (tempo, tuning, keyRoot, major);
     return MixplanDataParser::filterForTrackType (MixplanDataParser::parse (text), trackType (trackName));
 }
 

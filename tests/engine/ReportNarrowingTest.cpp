@@ -7,6 +7,7 @@
 #include "engine/Definitions.h"
 #include "engine/MixplanData.h"
 #include "engine/MixplanEngine.h"
+#include "support/GeneratedReport.h"
 
 #include <map>
 #include <set>
@@ -15,17 +16,6 @@
 
 namespace
 {
-juce::String report (double tempo, int tuning, int keyRoot, bool major)
-{
-    MixplanEngine::Inputs in;
-    in.tempo = tempo;
-    in.tuning = tuning;
-    in.keyRoot = keyRoot;
-    in.keyMajor = major;
-    const auto text = MixplanEngine::generate (in);
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
-}
-
 struct Song
 {
     const char* what;
@@ -87,7 +77,7 @@ TEST (ReportNarrowing, ParsingAReportGivesEveryKeyLine)
     for (const auto& s : songs)
     {
         SCOPED_TRACE (s.what);
-        const auto text = report (s.tempo, s.tuning, s.keyRoot, s.major);
+        const auto text = generatedReport (s.tempo, s.tuning, s.keyRoot, s.major);
         const auto m = MixplanDataParser::parse (text);
         EXPECT_EQ (m.size(), 296u);
 
@@ -113,7 +103,7 @@ TEST (ReportNarrowing, EveryTrackKeyMeetsItsLineOrStaysEmpty)
     for (const auto& s : songs)
     {
         SCOPED_TRACE (s.what);
-        const auto all = MixplanDataParser::parse (report (s.tempo, s.tuning, s.keyRoot, s.major));
+        const auto all = MixplanDataParser::parse (generatedReport (s.tempo, s.tuning, s.keyRoot, s.major));
 
         for (const auto& type : getAllTrackTypes())
         {
@@ -154,7 +144,7 @@ TEST (ReportNarrowing, EveryTrackKeyMeetsItsLineOrStaysEmpty)
 
 TEST (ReportNarrowing, NarrowedValuesForTheFirstSong)
 {
-    const auto all = MixplanDataParser::parse (report (120.0, 440, 9, false));
+    const auto all = MixplanDataParser::parse (generatedReport (120.0, 440, 9, false));
 
     struct Case
     {

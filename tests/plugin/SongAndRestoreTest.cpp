@@ -2,22 +2,12 @@
 
 #include "engine/MixplanData.h"
 #include "engine/MixplanEngine.h"
+#include "support/GeneratedReport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    juce::String reportFor (double tempo, int tuning, int keyRoot, bool major)
-    {
-        MixplanEngine::Inputs in;
-        in.tempo = tempo;
-        in.tuning = tuning;
-        in.keyRoot = keyRoot;
-        in.keyMajor = major;
-        const auto text = MixplanEngine::generate (in);
-        return juce::String::fromUTF8 (text.data(), (int) text.size());
-    }
-
     juce::String stateText (BrevantPluginAudioProcessor& p)
     {
         const auto blob = saveState (p);
@@ -41,7 +31,7 @@ TEST (ProcessorSong, ApplyNormalisesStoresWritesTheTreeAndGenerates)
     p.applySongSettingsInternal ({ 97.34, 431, 14, true, false });
 
     EXPECT_EQ (p.currentSong, (SongSettings { 97.3, 440, 2, true, true }));
-    EXPECT_EQ (p.mixplanRawText, reportFor (97.3, 440, 2, true));
+    EXPECT_EQ (p.mixplanRawText, generatedReport (97.3, 440, 2, true));
     EXPECT_FALSE (p.mixplanRawText.isEmpty());
 
     const auto& state = p.parameters.state;
@@ -90,7 +80,7 @@ TEST (ProcessorSong, NewInstanceTakesOverTheSessionSongButNoModule)
 
     BrevantPluginAudioProcessor p;
     EXPECT_EQ (p.currentSong, (SongSettings { 97.3, 432, 2, true, true }));
-    EXPECT_EQ (p.mixplanRawText, reportFor (97.3, 432, 2, true));
+    EXPECT_EQ (p.mixplanRawText, generatedReport (97.3, 432, 2, true));
     EXPECT_EQ ((double) p.parameters.state["songTempo"], 97.3);
     EXPECT_EQ ((int) p.parameters.state["songTuning"], 432);
     EXPECT_EQ ((int) p.parameters.state["songKeyRoot"], 2);
@@ -137,7 +127,7 @@ TEST (ProcessorRestore, RoundTripIntoAFreshInstance)
     EXPECT_EQ (parameterValues (b), parameterValues (a));
     EXPECT_FLOAT_EQ (b.parameters.getRawParameterValue ("vocal_threshold")->load(), -18.4f);
     EXPECT_EQ (b.currentSong, (SongSettings { 97.3, 432, 2, true, true }));
-    EXPECT_EQ (b.mixplanRawText, reportFor (97.3, 432, 2, true));
+    EXPECT_EQ (b.mixplanRawText, generatedReport (97.3, 432, 2, true));
     EXPECT_EQ (b.activeTrackType, "Vocal");
     EXPECT_EQ (b.activeKind.load(), 1);
     EXPECT_EQ (b.activeStripIndex.load(), 0);
@@ -192,7 +182,7 @@ TEST (ProcessorRestore, StoredSongValuesAreNormalisedAndTheTreeKeepsThemAsStored
         restoreState (p, makeBlob (xml.toStdString()));
 
         EXPECT_EQ (p.currentSong, r.expected) << r.tempo << " " << r.tuning << " " << r.keyRoot << " " << r.major;
-        EXPECT_EQ (p.mixplanRawText, reportFor (r.expected.tempo, r.expected.tuning, r.expected.keyRoot, r.expected.keyMajor)) << r.tempo;
+        EXPECT_EQ (p.mixplanRawText, generatedReport (r.expected.tempo, r.expected.tuning, r.expected.keyRoot, r.expected.keyMajor)) << r.tempo;
         EXPECT_EQ (SessionSongGuard::get(), r.expected) << r.tempo;
 
         // The tree keeps what was stored until the song is next applied.
@@ -246,7 +236,7 @@ TEST (ProcessorRestore, StoredTrackTypeChoosesTheModule)
 TEST (ProcessorRestore, RestoredModuleGetsTheNarrowedReport)
 {
     SessionSongGuard guard;
-    const auto report = reportFor (120.0, 440, 9, false);
+    const auto report = generatedReport (120.0, 440, 9, false);
     const auto whole = MixplanDataParser::parse (report);
     const auto types = getAllTrackTypes();
 
