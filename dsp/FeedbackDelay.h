@@ -25,33 +25,50 @@ inline float stripDelayFeedback (float feedback) noexcept
     return feedback > 0.0f ? (feedback < 0.95f ? feedback : 0.95f) : 0.0f; // NaN gives 0
 }
 
-// Mono feedback delay: the channel mean feeds one 2.5 s line; its echo is added
-// to every channel at the knob's level, each repeat `feedback` times the last.
-struct FeedbackDelay
+// The time and feedback both strip delays share: the report's delay in ms (at
+// least 1), its feedback (0..0.95), and the delay in samples for a line of the
+// length the delay was prepared with.
+struct StripDelayTiming
 {
-    std::vector<float> buffer;
-    int writeIndex = 0;
     int delaySamples = 441;
     float delayMs = 100.0f;
     float feedback = 0.3f;
     double sampleRate = 44100.0;
 
-    void prepare (double newSampleRate)
-    {
-        sampleRate = newSampleRate;
-        buffer.assign ((size_t) std::max (0, (int) (newSampleRate * 2.5)), 0.0f);
-        writeIndex = 0;
-        delaySamples = stripDelaySamples (sampleRate, delayMs, (int) buffer.size());
-    }
-
     void setSettings (float newDelayMs, float newFeedback) noexcept
     {
         delayMs = std::isfinite (newDelayMs) ? std::max (newDelayMs, 1.0f) : 1.0f;
 
-        if (! buffer.empty())
-            delaySamples = stripDelaySamples (sampleRate, delayMs, (int) buffer.size());
+        if (lineLength > 0)
+            delaySamples = stripDelaySamples (sampleRate, delayMs, lineLength);
 
         feedback = stripDelayFeedback (newFeedback);
+    }
+
+protected:
+    // Lines hold 2.5 s at the new rate; returns their length.
+    int prepareTiming (double newSampleRate) noexcept
+    {
+        sampleRate = newSampleRate;
+        lineLength = std::max (0, (int) (newSampleRate * 2.5));
+        delaySamples = stripDelaySamples (sampleRate, delayMs, lineLength);
+        return lineLength;
+    }
+
+    int lineLength = 0;
+};
+
+// Mono feedback delay: the channel mean feeds one 2.5 s line; its echo is added
+// to every channel at the knob's level, each repeat `feedback` times the last.
+struct FeedbackDelay : StripDelayTiming
+{
+    std::vector<float> buffer;
+    int writeIndex = 0;
+
+    void prepare (double newSampleRate)
+    {
+        buffer.assign ((size_t) prepareTiming (newSampleRate), 0.0f);
+        writeIndex = 0;
     }
 
     void process (juce::AudioBuffer<float>& block, float level) noexcept

@@ -5,36 +5,20 @@
 // Ping-pong delay: the input enters the left line only; each line's output
 // feeds the other, so echoes alternate left, right, left with `feedback` per
 // step. A mono block hears the average of both lines.
-struct PingPongDelay
+struct PingPongDelay : StripDelayTiming
 {
     std::vector<float> leftBuffer;
     std::vector<float> rightBuffer;
     int leftIndex = 0;
     int rightIndex = 0;
-    int delaySamples = 441;
-    float delayMs = 100.0f;
-    float feedback = 0.3f;
-    double sampleRate = 44100.0;
 
     void prepare (double newSampleRate)
     {
-        sampleRate = newSampleRate;
-        const auto length = (size_t) std::max (0, (int) (newSampleRate * 2.5));
+        const auto length = (size_t) prepareTiming (newSampleRate);
         leftBuffer.assign (length, 0.0f);
         rightBuffer.assign (length, 0.0f);
         leftIndex = 0;
         rightIndex = 0;
-        delaySamples = stripDelaySamples (sampleRate, delayMs, (int) length);
-    }
-
-    void setSettings (float newDelayMs, float newFeedback) noexcept
-    {
-        delayMs = std::isfinite (newDelayMs) ? std::max (newDelayMs, 1.0f) : 1.0f;
-
-        if (! leftBuffer.empty())
-            delaySamples = stripDelaySamples (sampleRate, delayMs, (int) leftBuffer.size());
-
-        feedback = stripDelayFeedback (newFeedback);
     }
 
     void process (juce::AudioBuffer<float>& block, float level) noexcept
