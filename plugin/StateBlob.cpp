@@ -49,6 +49,19 @@ namespace StateBlob
             if (view.find ("&<") != std::string_view::npos || view.find ("<!DOCTYPE") != std::string_view::npos)
                 return true;
 
+            // A processing instruction inside an element: when text follows it, the
+            // reader skips it, steps back to it and skips it again, without end. Only
+            // the declaration before the root element may use one.
+            for (size_t i = 0; i + 1 < n; ++i)
+            {
+                if (s[i] == '<' && s[i + 1] != '?' && s[i + 1] != '!')
+                {
+                    if (view.find ("<?", i) != std::string_view::npos)
+                        return true;
+                    break;
+                }
+            }
+
             // A hexadecimal character reference cut off by the end of the text: after
             // at most eight digits the reader skips the character that stopped them,
             // and when that is the terminator it goes on reading past it.

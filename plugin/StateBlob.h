@@ -35,7 +35,8 @@ namespace StateBlob
     //   state the framework writes contains: more than maxMarkupOpenings '<', a
     //   document type declaration, "&<", or a hexadecimal character reference
     //   cut off by the end of the text (the reader would read past the end of
-    //   its string);
+    //   its string), a processing instruction after the root element's start
+    //   (the reader can loop on it for ever);
     // - it yields no XML element;
     // - an element carries the same attribute twice (the tree would read the
     //   first and save the last);

@@ -50,9 +50,13 @@ for target in "${targets[@]}"; do
     seeds="tests/fuzz/corpus/${target%%_*}"
     corpus="build-fuzz/corpus/$target"
     log="build-fuzz/$target.log"
+    dict=()
+    if [ -f "tests/fuzz/${target%%_*}.dict" ]; then
+        dict=(-dict="tests/fuzz/${target%%_*}.dict")
+    fi
     mkdir -p "$corpus"
     echo "== $target: $seconds s (log in $log)"
-    if ! "build-fuzz/tests/fuzz/brevant_fuzz_$target" "$corpus" "$seeds" \
+    if ! "build-fuzz/tests/fuzz/brevant_fuzz_$target" "$corpus" "$seeds" "${dict[@]}" \
             -max_total_time="$seconds" -print_final_stats=1 \
             -artifact_prefix="build-fuzz/artifacts/$target-" >"$log" 2>&1; then
         tail -n 60 "$log"

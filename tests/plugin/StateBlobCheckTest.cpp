@@ -126,6 +126,8 @@ namespace
             { "entity named like markup", makeBlob ("<PARAMETERS mixplanRawText=\"x\">&<a>&#x1;</PARAMETERS>") },
             { "entity from a document type declaration",
               makeBlob ("<!DOCTYPE r [<!ENTITY e \"<a>&#x1\">]><PARAMETERS mixplanRawText=\"x\">&e;</PARAMETERS>") },
+            { "processing instruction followed by text inside the root",
+              makeBlob ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS mixplanRawText=\"x\"><?pi?>text</PARAMETERS>") },
             { "report text given twice", makeBlob ("<PARAMETERS mixplanRawText=\"a\" activeTrackType=\"Master\" mixplanRawText=\"b\"/>") },
             { "parameter value given twice",
               makeBlob ("<PARAMETERS><PARAM id=\"bass_boost2Gain\" value=\"0yBus_duckReleaseMs\" value=\"25.0\"/></PARAMETERS>") },
