@@ -4,8 +4,10 @@
 #   bash scripts/fuzz.sh [seconds] [target...]
 # Targets: state_restore, report_parser (default: both). New inputs the fuzzer
 # finds go to build-fuzz/corpus/<target>; the committed seeds in
-# tests/fuzz/corpus/ are only read. A crash or a leak stops the run and leaves
-# the input as build-fuzz/artifacts/<target>-crash-... (exit status non-zero).
+# tests/fuzz/corpus/ are only read. A crash, a leak or an input that runs
+# longer than 10 s stops the run and leaves the input as
+# build-fuzz/artifacts/<target>-crash-... (or -leak-, -timeout-), exit status
+# non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -57,7 +59,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus"
     echo "== $target: $seconds s (log in $log)"
     if ! "build-fuzz/tests/fuzz/brevant_fuzz_$target" "$corpus" "$seeds" "${dict[@]}" \
-            -max_total_time="$seconds" -print_final_stats=1 \
+            -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
             -artifact_prefix="build-fuzz/artifacts/$target-" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "$target: the fuzzer stopped with a finding"
