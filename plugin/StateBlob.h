@@ -22,22 +22,11 @@ namespace StateBlob
     // [data, data + sizeInBytes).
     bool readText (const void* data, int sizeInBytes, juce::String& text);
 
-    // The most '<' a state's text may hold. A state of ours opens one element per
-    // parameter and the root. JUCE's XML reader, the tree conversion and the
-    // destructors all recurse once per nested element, so a text nesting tens of
-    // thousands of elements would exhaust the thread's stack; every nested element
-    // starts with its own '<', which bounds the depth.
-    inline constexpr int maxMarkupOpenings = 512;
-
     // The state tree held by a blob, or an invalid tree when
     // - the blob is malformed (see readText);
-    // - its text holds markup that JUCE 7's XML reader mishandles and that no
-    //   state the framework writes contains: more than maxMarkupOpenings '<', a
-    //   document type declaration, "&<", or a hexadecimal character reference
-    //   cut off by the end of the text (the reader would read past the end of
-    //   its string), a processing instruction after the root element's start
-    //   (the reader can loop on it for ever);
-    // - it yields no XML element;
+    // - its text holds markup that JUCE's XML reader mishandles and that no
+    //   state the framework writes contains, or yields no XML element (see
+    //   CheckedXml::parse);
     // - an element carries the same attribute twice (the tree would read the
     //   first and save the last);
     // - a text the processor takes from the tree ("mixplanRawText",

@@ -6,6 +6,7 @@
 
 #include "ProcessorTestSupport.h"
 
+#include "plugin/CheckedXml.h"
 #include "plugin/StateBlob.h"
 
 #include <gtest/gtest.h>
@@ -241,7 +242,7 @@ TEST (StateBlobCheck, AStateWithASongAndItsReportStaysWellWithinTheLimits)
     p.setLastMixplanData (p.mixplanRawText, "Vocal");
 
     const auto saved = saveState (p);
-    EXPECT_LE (std::count (saved.begin(), saved.end(), '<'), StateBlob::maxMarkupOpenings);
+    EXPECT_LE (std::count (saved.begin(), saved.end(), '<'), CheckedXml::maxMarkupOpenings);
 
     BrevantPluginAudioProcessor q;
     restoreFromExactBuffer (q, saved);
