@@ -5,6 +5,8 @@
 //
 //     brevant_gallery [--out <folder>] [--only <part of a name>]
 //
+// The folder defaults to gallery/ in the build folder.
+//
 // Like the tests, it runs with a private temporary HOME, so nothing it builds
 // reads or writes the user's files.
 
@@ -132,7 +134,11 @@ namespace
 
 int main (int argc, char** argv)
 {
+#ifdef BREVANT_GALLERY_DEFAULT_OUT
+    juce::String outPath (BREVANT_GALLERY_DEFAULT_OUT);
+#else
     juce::String outPath ("gallery");
+#endif
     juce::String only;
     for (int i = 1; i < argc; ++i)
     {
