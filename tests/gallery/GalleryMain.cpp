@@ -92,6 +92,11 @@ namespace
             return 1;
         }
 
+        // A whole run replaces the pictures, so none of a removed item stays behind.
+        if (only.isEmpty())
+            for (const auto& old : outFolder.findChildFiles (juce::File::findFiles, false, "*@1x.png;*@2x.png"))
+                old.deleteFile();
+
         for (const auto& item : gallery::items())
         {
             if (! names.insert (item.name).second)
