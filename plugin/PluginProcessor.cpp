@@ -5,6 +5,7 @@
 #include "engine/MixplanEngine.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/StateBlob.h"
+#include "ui/ScalableEditor.h"
 
 #include <cmath>
 
@@ -103,7 +104,7 @@ void BrevantPluginAudioProcessor::changeProgramName (int, const juce::String&) {
 
 juce::AudioProcessorEditor* BrevantPluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BrevantScalableEditor (*this);
 }
 
 bool BrevantPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
