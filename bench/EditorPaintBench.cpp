@@ -1,6 +1,8 @@
 // What the editor costs the host's message thread: one painted frame of each
-// page at the window scales a user picks, and, in a real window, the CPU time
-// an open editor takes per second of wall time while nobody touches it.
+// page at the window scales a user picks (the first frame of a page, which
+// draws its decoration, and every later one, which copies it), and, in a real
+// window, the CPU time an open editor takes per second of wall time while
+// nobody touches it.
 
 #include "plugin/PluginProcessor.h"
 #include "ui/PluginEditor.h"
@@ -82,6 +84,7 @@ namespace
         startGui();
         const auto page = (Page) state.range (0);
         const float scale = (float) state.range (1) / 100.0f;
+        const bool cold = state.range (2) != 0;
 
         BrevantPluginAudioProcessor processor;
         setUpProcessor (processor, page);
@@ -93,6 +96,8 @@ namespace
 
         for (auto _ : state)
         {
+            if (cold)
+                editor.releaseCachedBackground();
             juce::Graphics g (image);
             g.addTransform (juce::AffineTransform::scale (scale));
             editor.paintEntireComponent (g, true);
@@ -100,14 +105,16 @@ namespace
         }
 
         state.SetLabel ((juce::String (pageName (page)) + " " + juce::String (editor.getWidth()) + "x"
-                        + juce::String (editor.getHeight()) + " at " + juce::String (scale, 1) + "x").toStdString());
+                        + juce::String (editor.getHeight()) + " at " + juce::String (scale, 1) + "x"
+                        + (cold ? ", decoration drawn anew" : ", decoration kept")).toStdString());
     }
 
     void paintArguments (benchmark::internal::Benchmark* b)
     {
         for (auto page : { Page::song, Page::track, Page::kick, Page::vocal, Page::master })
             for (int scale : { 100, 150, 200 })
-                b->Args ({ (int) page, scale });
+                for (int cold : { 1, 0 })
+                    b->Args ({ (int) page, scale, cold });
     }
 
     // A host installs an X error handler of its own; without one Xlib ends

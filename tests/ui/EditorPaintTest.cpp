@@ -151,3 +151,52 @@ TEST_F (EditorTest, TrackPageFlash)
     image = render (e);
     EXPECT_TRUE (near (image.getPixelAt (11, 300), 0xff000000));
 }
+
+TEST_F (EditorTest, TheKeptDecorationFollowsPagesAndScales)
+{
+    BrevantPluginAudioProcessor p;
+    BrevantPluginAudioProcessorEditor e (p);
+
+    const auto renderAt = [&e] (float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) e.getWidth() * scale),
+                           juce::roundToInt ((float) e.getHeight() * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        e.paintEntireComponent (g, true);
+        return image;
+    };
+
+    auto image = renderAt (1.0f);
+    ASSERT_TRUE (near (image.getPixelAt (320, 102), 0xffffffff)); // the tempo card
+
+    e.onCalculateClicked();
+    image = renderAt (1.0f);
+    EXPECT_FALSE (near (image.getPixelAt (320, 102), 0xffffffff, 40)); // the map's drum bus, not the card
+
+    Access::chooseOnMap (e, "Kick");
+    Access::setFlashLevel (e, 0.0f);
+    image = renderAt (1.0f);
+    EXPECT_TRUE (near (image.getPixelAt (7, 100), 0xff0d0d1a));
+    EXPECT_TRUE (near (image.getPixelAt (9, 100), 0xff000000));
+
+    // A scaled window gets the decoration at its own resolution: sharp edges
+    // where a magnified copy would blur them.
+    Access::clickBack (e);
+    Access::clickBadge (e);
+    Access::setFlashLevel (e, 0.0f);
+    renderAt (1.0f);
+    image = renderAt (2.0f);
+    EXPECT_TRUE (near (image.getPixelAt (640, 204), 0xffffffff));  // the tempo card
+    EXPECT_TRUE (near (image.getPixelAt (22, 400), 0xff000000));   // the panel's frame, 2 px wide
+    EXPECT_TRUE (near (image.getPixelAt (23, 400), 0xff000000));
+    EXPECT_TRUE (near (image.getPixelAt (10, 400), 0xff0d0d1a));
+
+    // Drawn anew or kept, a frame looks the same.
+    const auto kept = renderAt (1.0f);
+    e.releaseCachedBackground();
+    const auto fresh = renderAt (1.0f);
+    for (int y = 0; y < kept.getHeight(); y += 3)
+        for (int x = 0; x < kept.getWidth(); x += 3)
+            ASSERT_EQ (kept.getPixelAt (x, y), fresh.getPixelAt (x, y)) << x << "," << y;
+}
