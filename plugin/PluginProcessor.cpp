@@ -1,10 +1,12 @@
 #include "plugin/PluginProcessor.h"
 
 #include "dsp/PluginCommunicationBus.h"
+#include "dsp/SampleGuard.h"
 #include "engine/MixplanData.h"
 #include "engine/MixplanEngine.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/StateBlob.h"
+#include "ui/ScalableEditor.h"
 
 #include <cmath>
 
@@ -103,7 +105,7 @@ void BrevantPluginAudioProcessor::changeProgramName (int, const juce::String&) {
 
 juce::AudioProcessorEditor* BrevantPluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BrevantScalableEditor (*this);
 }
 
 bool BrevantPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -218,6 +220,13 @@ void BrevantPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
     const int numChannels = juce::jmax (0, juce::jmin (getMainBusNumOutputChannels(), buffer.getNumChannels()));
     const int numSamples = buffer.getNumSamples();
+
+    // Whatever the host hands over, the key finder and the module hear only
+    // finite samples of sane size: one bad sample would otherwise leave a
+    // module's filters, detectors or reverb non-finite for good. The channels
+    // beyond the main bus reach nothing and are left alone.
+    if (numChannels > 0)
+        SampleGuard::cleanBlock (buffer.getArrayOfWritePointers(), numChannels, numSamples);
 
     // The key finder hears the channel mean of the input, in every mode and
     // before any module has touched the block.
