@@ -1,6 +1,7 @@
 #include "ui/LastSongFile.h"
 
 #include "plugin/CheckedText.h"
+#include "plugin/CheckedXml.h"
 
 #include <juce_core/juce_core.h>
 
@@ -70,7 +71,7 @@ namespace LastSongFile
         if (file == juce::File() || ! CheckedText::readSmallTextFile (file, maxBytes, text))
             return song;
 
-        const auto xml = juce::parseXML (text);
+        const auto xml = CheckedXml::parse (text);
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("SONG"))
             return song;
 

@@ -31,7 +31,8 @@ namespace LastSongFile
 
     // The song the file holds, normalised, with `applied` false: 120, 440 Hz,
     // A minor where the file is missing, a folder, too large, not valid UTF-8,
-    // not XML or not a SONG document; per attribute the same defaults where an
-    // attribute is missing.
+    // not XML (or markup JUCE's XML reader mishandles, see CheckedXml) or not a
+    // SONG document; per attribute the same defaults where an attribute is
+    // missing.
     SongSettings read (const juce::File& file);
 }
