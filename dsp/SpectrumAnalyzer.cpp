@@ -18,7 +18,7 @@ SpectrumAnalyzer::SpectrumAnalyzer()
 
 void SpectrumAnalyzer::prepare (double newSampleRate)
 {
-    sampleRate = newSampleRate;
+    sampleRate.store (newSampleRate);
 
     const float step = juce::MathConstants<float>::twoPi * (1.0f / static_cast<float> (fftSize));
     for (int i = 0; i < fftSize; ++i)

@@ -67,7 +67,8 @@ public:
     // Three published slots of numBins values each, see the class comment.
     std::vector<float> spectrumDb;
     int fifoIndex = 0;
-    double sampleRate = 44100.0;
+    // Written by prepare, read by the display while it draws (any thread).
+    std::atomic<double> sampleRate { 44100.0 };
     std::atomic<bool> newDataReady { false };
 
 private:

@@ -4,6 +4,8 @@
 #include "engine/MixplanData.h"
 #include "engine/MixplanEngine.h"
 #include "plugin/ParameterLayout.h"
+#include "plugin/StateBlob.h"
+#include "ui/ScalableEditor.h"
 
 #include <cmath>
 
@@ -102,7 +104,7 @@ void BrevantPluginAudioProcessor::changeProgramName (int, const juce::String&) {
 
 juce::AudioProcessorEditor* BrevantPluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BrevantScalableEditor (*this);
 }
 
 bool BrevantPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -360,16 +362,15 @@ void BrevantPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
 void BrevantPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr)
+    // Checked whole before anything changes: a blob from a damaged or crafted
+    // project is ignored, like one that does not parse.
+    auto restored = StateBlob::readTree (data, sizeInBytes);
+    if (! restored.isValid())
         return;
 
     const juce::ScopedLock sl (stateLock);
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    parameters.replaceState (restored);
     const auto state = parameters.state;
 
     mixplanRawText = state.getProperty ("mixplanRawText").toString();

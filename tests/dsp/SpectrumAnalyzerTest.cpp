@@ -88,7 +88,7 @@ TEST_P (SpectrumOnBin, FullScaleSineLandsInItsBinAtMinusSixDb)
     const auto& p = GetParam();
     SpectrumAnalyzer a;
     a.prepare (p.fs);
-    EXPECT_EQ (a.sampleRate, p.fs);
+    EXPECT_EQ (a.sampleRate.load(), p.fs);
 
     // A 0 dBFS sine exactly on a bin: magnitude 0.5 (Hann gain 0.5 with the 2/N
     // scale) = -6.0206 dB; its neighbours get half of that, -12.0412 dB.

@@ -1,0 +1,72 @@
+#include "plugin/StateBlob.h"
+
+#include "plugin/CheckedText.h"
+
+#include <cstring>
+
+namespace StateBlob
+{
+    namespace
+    {
+        constexpr unsigned char magic[4] = { 'V', 'C', '2', '!' };
+        constexpr int headerSize = 8;
+
+        std::int32_t readLittleEndianInt32 (const unsigned char* bytes) noexcept
+        {
+            const auto value = (std::uint32_t) bytes[0] | ((std::uint32_t) bytes[1] << 8)
+                             | ((std::uint32_t) bytes[2] << 16) | ((std::uint32_t) bytes[3] << 24);
+            std::int32_t signedValue;
+            std::memcpy (&signedValue, &value, sizeof (signedValue));
+            return signedValue;
+        }
+    }
+
+    bool readText (const void* data, int sizeInBytes, juce::String& text)
+    {
+        if (data == nullptr || sizeInBytes <= headerSize)
+            return false;
+
+        const auto* bytes = static_cast<const unsigned char*> (data);
+        if (std::memcmp (bytes, magic, sizeof (magic)) != 0)
+            return false;
+
+        const auto length = readLittleEndianInt32 (bytes + 4);
+        if (length <= 0)
+            return false;
+
+        const auto* start = bytes + headerSize;
+        auto numBytes = (size_t) juce::jmin (sizeInBytes - headerSize, (int) length);
+
+        if (const auto* zero = static_cast<const unsigned char*> (std::memchr (start, 0, numBytes)))
+            numBytes = (size_t) (zero - start);
+
+        if (! CheckedText::isValidUtf8 (start, numBytes))
+            return false;
+
+        text = juce::String::fromUTF8 (reinterpret_cast<const char*> (start), (int) numBytes);
+        return true;
+    }
+
+    juce::ValueTree readTree (const void* data, int sizeInBytes)
+    {
+        juce::String text;
+        if (! readText (data, sizeInBytes, text) || text.isEmpty())
+            return {};
+
+        const auto xml = juce::XmlDocument (text).getDocumentElement();
+        if (xml == nullptr)
+            return {};
+
+        auto tree = juce::ValueTree::fromXml (*xml);
+        for (const auto* key : { "mixplanRawText", "activeTrackType" })
+            if (! isValidText (tree.getProperty (key).toString()))
+                return {};
+
+        return tree;
+    }
+
+    bool isValidText (const juce::String& text)
+    {
+        return CheckedText::isValidUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+}

@@ -1,0 +1,219 @@
+#include "EditorTestSupport.h"
+
+#include "support/GeneratedReport.h"
+
+namespace
+{
+    struct ScaleFileCase
+    {
+        const char* name;
+        std::string bytes;      // file content; "<folder>" makes a folder of that name, "<none>" no file
+        float scale;
+        int width, height;      // outer size on a fresh processor's 760 x 470 song page
+    };
+
+    const ScaleFileCase scaleFileCases[] = {
+        { "missing", "<none>", 1.0f, 760, 470 },
+        { "below the range", "0.5", 0.7f, 532, 329 },
+        { "above the range", "3", 2.0f, 1520, 940 },
+        { "not a number", "abc", 1.0f, 760, 470 },
+        { "zero", "0", 1.0f, 760, 470 },
+        { "negative", "-1", 1.0f, 760, 470 },
+        { "empty", "", 1.0f, 760, 470 },
+        { "a folder", "<folder>", 1.0f, 760, 470 },
+        { "blanks and a line feed", "  1.25 \n", 1.25f, 950, 588 }, // 587.5 rounds up
+        { "text after the number", "1.25abc", 1.25f, 950, 588 },
+        { "decimal comma", "1,5", 1.0f, 760, 470 },
+        { "written by an editor, with CR LF", "1.500\r\n", 1.5f, 1140, 705 },
+        { "not UTF-8", "1.5\xff", 1.0f, 760, 470 },
+        { "far too long", "1.5" + std::string (200, ' '), 1.0f, 760, 470 },
+    };
+}
+
+class ScaleFileTable : public EditorTest, public ::testing::WithParamInterface<ScaleFileCase> {};
+
+TEST_P (ScaleFileTable, OpensAtTheStoredScaleWithoutWritingIt)
+{
+    const auto& c = GetParam();
+    if (c.bytes == "<folder>")
+        scaleFile().createDirectory();
+    else if (c.bytes != "<none>")
+        writeBytes (scaleFile(), c.bytes);
+
+    BrevantPluginAudioProcessor p;
+    BrevantScalableEditor outer (p);
+
+    EXPECT_FLOAT_EQ (outer.getScale(), c.scale);
+    EXPECT_EQ (outer.getWidth(), c.width);
+    EXPECT_EQ (outer.getHeight(), c.height);
+    EXPECT_EQ (outer.getContentScale(), juce::AffineTransform::scale (c.scale));
+    EXPECT_EQ (outer.getContent().getBounds(), juce::Rectangle<int> (0, 0, 760, 470));
+
+    // Opening reads the file and never writes it.
+    if (c.bytes == "<none>")
+    {
+        EXPECT_FALSE (scaleFile().exists());
+    }
+    else if (c.bytes != "<folder>")
+    {
+        EXPECT_EQ (readBytes (scaleFile()), c.bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, ScaleFileTable, ::testing::ValuesIn (scaleFileCases),
+                          [] (const auto& info)
+                          {
+                              return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString();
+                          });
+
+TEST_F (EditorTest, OuterEditorLimitsFollowTheContent)
+{
+    BrevantPluginAudioProcessor p;
+    BrevantScalableEditor outer (p);
+
+    const auto& c = outer.getBoundsConstrainer();
+    EXPECT_DOUBLE_EQ (c.getFixedAspectRatio(), 760.0 / 470.0);
+    EXPECT_EQ (c.getMinimumWidth(), 532);
+    EXPECT_EQ (c.getMinimumHeight(), 329);
+    EXPECT_EQ (c.getMaximumWidth(), 1520);
+    EXPECT_EQ (c.getMaximumHeight(), 940);
+    EXPECT_EQ (outer.getConstrainer(), &c);
+    EXPECT_TRUE (outer.isResizable());
+}
+
+TEST_F (EditorTest, UserResizesSetTheScaleAndStoreItWithThreeDecimals)
+{
+    struct ResizeCase { int width, height; float scale; const char* bytes; };
+    const ResizeCase cases[] = {
+        { 1140, 705, 1.5f, "1.500" },
+        { 1000, 618, 1000.0f / 760.0f, "1.316" },
+        { 300, 185, 0.7f, "0.700" },   // below the minimum
+        { 2000, 1237, 2.0f, "2.000" }, // above the maximum
+    };
+
+    BrevantPluginAudioProcessor p;
+    BrevantScalableEditor outer (p);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        outer.setSize (c.width, c.height);
+        EXPECT_FLOAT_EQ (outer.getScale(), c.scale);
+        EXPECT_EQ (outer.getContentScale(), juce::AffineTransform::scale (c.scale));
+        EXPECT_EQ (readBytes (scaleFile()), c.bytes); // no line ending
+    }
+}
+
+TEST_F (EditorTest, PageChangesResizeTheWindowAtTheUsersScaleWithoutWriting)
+{
+    BrevantPluginAudioProcessor p;
+    BrevantScalableEditor outer (p);
+    outer.setSize (1140, 705);
+    ASSERT_EQ (readBytes (scaleFile()), "1.500");
+    const auto written = scaleFile().getLastModificationTime();
+    scaleFile().setLastModificationTime (written - juce::RelativeTime::seconds (10));
+    const auto marked = scaleFile().getLastModificationTime();
+
+    outer.getContent().setState (UiState::trackPage); // 760 x 612
+
+    EXPECT_EQ (outer.getWidth(), 1140);
+    EXPECT_EQ (outer.getHeight(), 918);
+    EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
+    EXPECT_EQ (readBytes (scaleFile()), "1.500");
+    EXPECT_EQ (scaleFile().getLastModificationTime(), marked);
+
+    const auto& c = outer.getBoundsConstrainer();
+    EXPECT_DOUBLE_EQ (c.getFixedAspectRatio(), 760.0 / 612.0);
+    EXPECT_EQ (c.getMinimumWidth(), 532);
+    EXPECT_EQ (c.getMinimumHeight(), 428);
+    EXPECT_EQ (c.getMaximumWidth(), 1520);
+    EXPECT_EQ (c.getMaximumHeight(), 1224);
+
+    outer.getContent().setState (UiState::songPage);
+    EXPECT_EQ (outer.getBounds().getWidth(), 1140);
+    EXPECT_EQ (outer.getHeight(), 705);
+}
+
+TEST_F (EditorTest, CollapsedWindowsAndEmptyContentLeaveTheScaleAlone)
+{
+    BrevantPluginAudioProcessor p;
+    BrevantScalableEditor outer (p);
+    outer.setSize (1140, 705);
+
+    // A host collapsing the window: nothing changes, nothing is written.
+    outer.setSize (0, 0);
+    EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
+    EXPECT_EQ (outer.getContentScale(), juce::AffineTransform::scale (1.5f));
+    EXPECT_EQ (readBytes (scaleFile()), "1.500");
+
+    outer.setSize (1140, 705);
+    outer.getContent().setSize (0, 0);
+    EXPECT_EQ (outer.getWidth(), 1140);
+    EXPECT_EQ (outer.getHeight(), 705);
+
+    // A move alone is no resize.
+    outer.getContent().setBounds (0, 0, 760, 470);
+    outer.getContent().setTopLeftPosition (5, 5);
+    EXPECT_EQ (outer.getWidth(), 1140);
+    EXPECT_EQ (outer.getHeight(), 705);
+}
+
+TEST_F (EditorTest, ASmallDisplayShrinksTheWindowButNotTheStoredScale)
+{
+    struct FitCase { int screenW, screenH; const char* stored; int width, height; };
+    const FitCase cases[] = {
+        { 800, 600, nullptr, 671, 540 },   // fit = min (760 / 760, 540 / 612) = 0.882353
+        { 1024, 768, "2.000", 858, 691 },  // fit = min (1.28, 1.129412)
+        { 200, 100, nullptr, 319, 257 },   // below the floor: 0.42
+        { 1920, 1080, "1.250", 950, 765 }, // room enough: the user's scale
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.screenW);
+        folder().deleteRecursively();
+        if (c.stored != nullptr)
+            writeBytes (scaleFile(), c.stored);
+        BrevantScalableEditor::primaryUserArea = [c] { return juce::Rectangle<int> (0, 0, c.screenW, c.screenH); };
+
+        // A report without a track: the 760 x 612 track page.
+        BrevantPluginAudioProcessor p;
+        p.setLastMixplanData (generatedReport(), {});
+        BrevantScalableEditor outer (p);
+
+        EXPECT_EQ (outer.getWidth(), c.width);
+        EXPECT_EQ (outer.getHeight(), c.height);
+        if (c.stored != nullptr)
+        {
+            EXPECT_EQ (readBytes (scaleFile()), c.stored);
+        }
+        else
+        {
+            EXPECT_FALSE (scaleFile().exists());
+        }
+    }
+}
+
+TEST_F (EditorTest, UnwritableScaleFolderStillScales)
+{
+    writeBytes (folder(), "not a folder");
+    BrevantPluginAudioProcessor p;
+    BrevantScalableEditor outer (p);
+
+    outer.setSize (1140, 705);
+    EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
+    EXPECT_EQ (outer.getContentScale(), juce::AffineTransform::scale (1.5f));
+    EXPECT_TRUE (folder().existsAsFile());
+}
+
+TEST_F (EditorTest, TheProcessorHandsTheHostTheScalableEditor)
+{
+    BrevantPluginAudioProcessor p;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    auto* outer = dynamic_cast<BrevantScalableEditor*> (editor.get());
+    ASSERT_NE (outer, nullptr);
+    EXPECT_EQ (outer->getContent().getUiState(), UiState::songPage);
+    EXPECT_TRUE (p.hasEditor());
+    p.editorBeingDeleted (editor.get());
+}

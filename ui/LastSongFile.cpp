@@ -1,0 +1,83 @@
+#include "ui/LastSongFile.h"
+
+#include "plugin/CheckedText.h"
+
+#include <juce_core/juce_core.h>
+
+namespace
+{
+    // The leading integer of a text, saturating rather than overflowing on
+    // absurdly long digit runs; nothing readable gives 0.
+    int leadingInteger (const juce::String& text)
+    {
+        auto p = text.getCharPointer();
+        while (p.isWhitespace())
+            ++p;
+
+        bool negative = false;
+        if (*p == '-' || *p == '+')
+        {
+            negative = *p == '-';
+            ++p;
+        }
+
+        if (! p.isDigit())
+            return 0;
+
+        long long value = 0;
+        for (; p.isDigit(); ++p)
+            value = juce::jmin (value * 10 + (long long) (*p - '0'), (long long) 1000000000);
+
+        return (int) (negative ? -value : value);
+    }
+
+    int integerAttribute (const juce::XmlElement& xml, const char* name, int whenMissing)
+    {
+        return xml.hasAttribute (name) ? leadingInteger (xml.getStringAttribute (name)) : whenMissing;
+    }
+}
+
+namespace LastSongFile
+{
+    juce::File location()
+    {
+        return SongSettingsStore::getFile();
+    }
+
+    bool write (const juce::File& file, const SongSettings& song)
+    {
+        if (file == juce::File())
+            return false;
+
+        const auto folder = file.getParentDirectory();
+        if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+            return false;
+
+        juce::XmlElement element ("SONG");
+        element.setAttribute ("tempo", juce::String (song.tempo, 1));
+        element.setAttribute ("tuning", juce::String (song.tuning));
+        element.setAttribute ("keyRoot", juce::String (song.keyRoot));
+        element.setAttribute ("major", song.keyMajor ? "1" : "0");
+        return element.writeTo (file);
+    }
+
+    SongSettings read (const juce::File& file)
+    {
+        SongSettings song; // 120, 440, A minor
+        song.applied = false;
+
+        juce::String text;
+        if (file == juce::File() || ! CheckedText::readSmallTextFile (file, maxBytes, text))
+            return song;
+
+        const auto xml = juce::parseXML (text);
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("SONG"))
+            return song;
+
+        song.tempo = SongSettings::normaliseTempo (xml->getDoubleAttribute ("tempo", 120.0));
+        song.tuning = SongSettings::normaliseTuning (integerAttribute (*xml, "tuning", 440));
+        song.keyRoot = SongSettings::normaliseKeyRoot (integerAttribute (*xml, "keyRoot", 9));
+        song.keyMajor = xml->getBoolAttribute ("major", false);
+        return song;
+    }
+}

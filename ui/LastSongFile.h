@@ -1,0 +1,37 @@
+#pragma once
+
+// "last-song.xml": the last song entered with CALCULATE in any instance, kept
+// between runs of the host so that a new editor can offer it again. Message
+// thread only; instances of one process never write it at the same time, and
+// the framework's replace-by-move keeps writers of other processes from
+// leaving a half-written file.
+//
+// The document, each line ended by "\r\n":
+//     <?xml version="1.0" encoding="UTF-8"?>
+//     (empty line)
+//     <SONG tempo="97.5" tuning="432" keyRoot="10" major="0"/>
+
+#include "plugin/SongSettings.h"
+
+#include <juce_core/juce_core.h>
+
+namespace LastSongFile
+{
+    // The file, or an empty juce::File when the home folder is unusable.
+    juce::File location();
+
+    // The most a well-formed file needs, with room for hand-edited blanks.
+    // Anything larger is not this file.
+    constexpr size_t maxBytes = 1024;
+
+    // Writes the song (already normalised by the processor), creating the
+    // folder when it is missing. Returns false when the folder or the file
+    // cannot be written; nothing else happens then.
+    bool write (const juce::File& file, const SongSettings& song);
+
+    // The song the file holds, normalised, with `applied` false: 120, 440 Hz,
+    // A minor where the file is missing, a folder, too large, not valid UTF-8,
+    // not XML or not a SONG document; per attribute the same defaults where an
+    // attribute is missing.
+    SongSettings read (const juce::File& file);
+}

@@ -1,0 +1,4 @@
+#include "ui/MascotRotaryLookAndFeel.h"
+
+MascotRotaryLookAndFeel::MascotRotaryLookAndFeel() = default;
+MascotRotaryLookAndFeel::~MascotRotaryLookAndFeel() = default;
