@@ -22,6 +22,9 @@ void BrevantLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
                                                const juce::Colour& backgroundColour,
                                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
+    if (button.getWidth() <= 0 || button.getHeight() <= 0)
+        return;
+
     const float w = (float) juce::jmax (button.getWidth() - 1, 0);
     const float h = (float) juce::jmax (button.getHeight() - 1, 0);
     const float corner = 0.3f * juce::jmin (w, h);
@@ -49,6 +52,9 @@ juce::Font BrevantLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonH
 
 void BrevantLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
+    if (button.getWidth() <= 0 || button.getHeight() <= 0)
+        return;
+
     g.setFont (getTextButtonFont (button, button.getHeight()));
     g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
                                                             : juce::TextButton::textColourOffId));
@@ -124,6 +130,9 @@ void BrevantLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
                                            float sliderPosProportional, float rotaryStartAngle,
                                            float rotaryEndAngle, juce::Slider& slider)
 {
+    if (width <= 0 || height <= 0)
+        return;
+
     const float r = 0.38f * (float) juce::jmin (width, height);
     const float cx = (float) x + (float) width / 2.0f;
     const float cy = (float) y + (float) height / 2.0f;

@@ -69,6 +69,9 @@ void UiLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butto
         return;
     }
 
+    if (button.getWidth() <= 0 || button.getHeight() <= 0)
+        return;
+
     const auto size = bodySize (button, style);
     const juce::Point<float> offset = shouldDrawButtonAsDown ? juce::Point<float> (style.shadowX * 0.5f, style.shadowY * 0.5f)
                                                              : juce::Point<float>();
@@ -115,6 +118,9 @@ void UiLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button,
         return;
     }
 
+    if (button.getWidth() <= 0 || button.getHeight() <= 0)
+        return;
+
     // Whole pixels here, unlike the body: a pressed "cta" text moves by (1, 2)
     // while its body moves by (1.5, 2).
     const int width = button.getWidth();
@@ -159,6 +165,9 @@ void UiLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool
         LookAndFeel_V4::drawComboBox (g, width, height, isButtonDown, buttonX, buttonY, buttonW, buttonH, box);
         return;
     }
+
+    if (width <= 0 || height <= 0)
+        return;
 
     const float cx = (float) width - 20.0f;
     const float cy = (float) height / 2.0f + 1.0f;

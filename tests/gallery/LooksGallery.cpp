@@ -41,6 +41,8 @@ namespace
                     button->setComponentID (row.id);
                     if (row.colour != juce::Colour())
                         button->setColour (juce::TextButton::buttonColourId, row.colour);
+                    addAndMakeVisible (*button);
+                    // After showing: becoming visible resets the state from the mouse.
                     if (state == 1)
                         button->setState (juce::Button::buttonOver);
                     if (state == 2)
@@ -49,7 +51,6 @@ namespace
                         button->setToggleState (true, juce::dontSendNotification);
                     if (state == 4)
                         button->setEnabled (false);
-                    addAndMakeVisible (*button);
                     buttons.push_back (std::move (button));
                 }
             }
@@ -256,7 +257,7 @@ namespace
     const Registrar editorButtons ({ "looks-editor-buttons", 720, 330, [] {
         return inLook (std::make_unique<UiLookAndFeel>(),
                        std::make_unique<ButtonSheet> (std::vector<ButtonSheet::Row> {
-                           { "cta", "calculate", juce::Colour (0xFFFFC800), 130, 60 },
+                           { "cta", "go on", juce::Colour (0xFFFFC800), 130, 60 },
                            { "mini", "< Back", {}, 84, 34 },
                            { "help", "?", {}, 34, 34 },
                            { "step", "-", juce::Colour (0xFF2F8FD3), 42, 42 },
@@ -309,7 +310,7 @@ namespace
         UiStyle::drawBubble (g, { 300, 10, 122, 48 }, {}, "Pick the channel I'm on!", 0.0f, 14.0f, 44);
         UiStyle::drawBubble (g, { 10, 120, 150, 50 }, "A title far too wide for this bubble", "Body", 14.5f, 14.0f, 20);
         UiStyle::drawBubble (g, { 300, 120, 18, 12 }, "T", "B", 14.5f, 14.0f, 2);
-    }, pageBackground });
+    }, windowNavy });
 
     const Registrar mascot ({ "style-mascot", 400, 400, {}, [] (juce::Graphics& g, int, int) {
         UiStyle::drawMascot (g, { 40.0f, 40.0f, 320.0f, 320.0f }, 4.0f, 5.0f);
