@@ -378,12 +378,12 @@ private:
         {
             juce::StringArray widgets;
             describeComponents (*window, window->getEditor(), widgets);
-            outputFolder.getChildFile ("widgets.txt").replaceWithText (widgets.joinIntoString ("\n") + "\n");
+            outputFolder.getChildFile ("widgets.txt").replaceWithText (widgets.joinIntoString ("\n") + "\n", false, false, "\n");
         }
 
         if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
-            outputFolder.getChildFile ("state.xml").replaceWithText (xml->toString());
-        outputFolder.getChildFile ("report.txt").replaceWithText (lines.joinIntoString ("\n") + "\n");
+            outputFolder.getChildFile ("state.xml").replaceWithText (xml->toString(), false, false, "\n");
+        outputFolder.getChildFile ("report.txt").replaceWithText (lines.joinIntoString ("\n") + "\n", false, false, "\n");
     }
 
     static constexpr double sampleRate = 48000.0;

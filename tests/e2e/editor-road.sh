@@ -78,6 +78,29 @@ app_report()
 
 app_value() { sed -n "s/^$1=//p" "$OUT/report.txt" | head -1; }
 
+# Input events and the report request travel different ways into the app, so
+# a report may come before the last click was handled. soon asks for reports
+# until the condition holds (or 8 seconds pass); the check that follows then
+# reads the last report.
+soon()
+{
+    local deadline=$((SECONDS + 8))
+    while :; do
+        app_report
+        "$@" && return 0
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.1
+    done
+}
+
+value_is() { [ "$(app_value "$1")" == "$2" ]; }
+value_near() { awk -v a="$(app_value "$1")" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "" && d <= t) }'; }
+widget_is() { [ "$(widget_text "$1" "$2")" == "$3" ]; }
+# The four SOLO buttons' states, band 1 first: "0 1 0 0" when band 2 is lit.
+solo_states() { awk -F'|' '$1 == "Button" && $3 == "SOLO" && $4 == 1 { sub("toggle=", "", $6); s = s (s == "" ? "" : " ") $6 } END { print s }' "$OUT/widgets.txt"; }
+
+widget_extra_is() { [ "$(widget_extra "$1")" == "$2" ]; }
+
 app_reopen()
 {
     local old=$WINDOW
@@ -228,7 +251,7 @@ expect_page 760x470 1
 e2e_step "1 type a tempo"
 click_widget TextEditor 120 519 130
 e2e_type "97,5"
-app_report
+soon widget_is TextEditor 1 "97,5"
 e2e_expect "tempo field" "$(widget_text TextEditor)" "97,5"
 
 e2e_step "2 tuning and key by keyboard"
@@ -236,7 +259,7 @@ click_widget ComboBox "Modern 440Hz" 519 215
 e2e_key Down Return
 click_widget ComboBox "Am" 519 293
 e2e_key Down Return
-app_report
+soon widget_is ComboBox 2 "A#m"
 e2e_expect "tuning box" "$(widget_text ComboBox 1)" "Classical 432Hz"
 e2e_expect "key box" "$(widget_text ComboBox 2)" "A#m"
 e2e_expect "song still not applied" "$(app_value songApplied)" 0
@@ -284,16 +307,17 @@ e2e_expect "key box" "$(widget_text ComboBox 2)" "A#m"
 widget_showing Button "< Back" || e2e_fail "\"< Back\" does not show with a report"
 
 e2e_step "7 an unusable tempo changes nothing"
-before_mtime=$(stat -c %Y.%N "$LAST_SONG" 2>/dev/null)
+before_mtime=$(stat -c %.9Y "$LAST_SONG" 2>/dev/null)
 click_widget TextEditor 97.5 519 130
 e2e_type "."
 e2e_key Return
-expect_page 760x470 1
-app_report
+# The whole text selected again is the sign that Return was handled.
+soon widget_extra_is TextEditor "focus=1;selection=0-1"
 e2e_expect "tempo field" "$(widget_text TextEditor)" "."
 e2e_expect "tempo field focus and selection" "$(widget_extra TextEditor)" "focus=1;selection=0-1"
+expect_page 760x470 1
 expect_song 97.5 432 10 0
-e2e_expect "last-song.xml untouched" "$(stat -c %Y.%N "$LAST_SONG" 2>/dev/null)" "$before_mtime"
+e2e_expect "last-song.xml untouched" "$(stat -c %.9Y "$LAST_SONG" 2>/dev/null)" "$before_mtime"
 
 e2e_step "8 type over the selection and press Return"
 e2e_type "97"
@@ -309,11 +333,12 @@ expect_last_song 97.0 432 10 0
 e2e_step "8b the step button after typing, then a tempo above the range"
 e2e_click 86 398
 expect_page 760x470
+app_report
 click_widget TextEditor 97 519 130
 e2e_type "45"
-app_report
+soon widget_is TextEditor 1 45
 click_widget Button "+" 700 130
-app_report
+soon widget_is TextEditor 1 "$TEMPO_45_PLUS"
 e2e_expect "45 then +" "$(widget_text TextEditor)" "$TEMPO_45_PLUS"
 click_widget TextEditor "$TEMPO_45_PLUS" 519 130
 e2e_type "250"
@@ -332,12 +357,13 @@ e2e_expect "kick still in normal listening" "$(app_value listenIndex6)" -2
 
 e2e_step "10 solo band 2"
 click_widget Button SOLO 262 433
-app_report
+soon value_is masterSoloBand 1
 e2e_expect "master solo band" "$(app_value masterSoloBand)" 1
+e2e_expect "SOLO buttons lit" "$(solo_states)" "0 1 0 0"
 
 e2e_step "11 drag the second equaliser point"
 e2e_drag 521 517 455 496
-app_report
+soon value_near masterEqGain1 1.537 0.01
 e2e_expect_near "master point 2 frequency" "$(app_value masterEqFreq1)" 632.456 0.5
 e2e_expect_near "master point 2 gain" "$(app_value masterEqGain1)" 1.537 0.01
 shot module-master
@@ -354,6 +380,8 @@ expect_page 680x590 10
 app_report
 expect_selection 3 -1 -1 Master
 e2e_expect "master still solos band 2" "$(app_value masterSoloBand)" 1
+# The new panel shows the solo the master still plays.
+e2e_expect "SOLO buttons lit" "$(solo_states)" "0 1 0 0"
 shot module-master-reopened
 
 e2e_step "14 quit"

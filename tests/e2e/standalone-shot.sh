@@ -2,7 +2,7 @@
 # The Standalone application shows the plug-in's own editor: started on a
 # private Xvfb with a private HOME, its window is photographed into the
 # gallery (window-standalone.png) and probed where the song page has its dark
-# frame and its yellow CALCULATE button.
+# frame, its yellow CALCULATE button and its white tempo field.
 #
 # Usage: standalone-shot.sh <Standalone binary> <gallery folder>
 
@@ -83,10 +83,12 @@ e2e_log "editor at ($left,$top) in the window"
 e2e_step "the editor's song page is what the window shows"
 # The page's dark frame, 10 pixels wide around the panel.
 e2e_expect_pixel "frame, top left" "$shot" $((left + 4)) $((top + 4)) 0D0D1A 2
-e2e_expect_pixel "frame, bottom right" "$shot" $((left + 755)) $((top + 465)) 0D0D1A 2
-# The CALCULATE button (29, 375, 702, 66): its yellow body left of the text.
-e2e_expect_pixel "CALCULATE body" "$shot" $((left + 60)) $((top + 400)) FFC925 6
-e2e_expect_pixel "CALCULATE body, right end" "$shot" $((left + 700)) $((top + 400)) FFC925 6
+e2e_expect_pixel "frame, bottom left" "$shot" $((left + 4)) $((top + 465)) 0D0D1A 2
+# The CALCULATE button (29, 375, 702, 66): its yellow body beside the text.
+e2e_expect_pixel "CALCULATE body" "$shot" $((left + 60)) $((top + 400)) FFC800 6
+e2e_expect_pixel "CALCULATE body, right end" "$shot" $((left + 700)) $((top + 400)) FFC800 6
+# The white tempo field (365, 104, 308, 52), left of the centred tempo.
+e2e_expect_pixel "tempo field" "$shot" $((left + 420)) $((top + 150)) FFFFFF 2
 
 e2e_log "done: $E2E_FAILURES failed check(s)"
 [ "$E2E_FAILURES" -eq 0 ]

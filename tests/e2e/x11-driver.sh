@@ -173,7 +173,7 @@ e2e_shot()
 e2e_pixel()
 {
     "$CONVERT" "$1" -crop "1x1+$2+$3" +repage -depth 8 -alpha off txt:- \
-        | awk 'NR == 2 { for (i = 1; i <= NF; i++) if ($i ~ /^#[0-9A-Fa-f]{6}/) { print toupper(substr($i, 2, 6)); exit } }'
+        | sed -n '2s/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'a-f' 'A-F'
 }
 
 # colour_near RRGGBB RRGGBB TOLERANCE: every channel within the tolerance.
