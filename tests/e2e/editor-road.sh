@@ -215,12 +215,16 @@ expect_selection()
     e2e_expect "active track type" "$(app_value activeTrackType)" "$4"
 }
 
-# The song page's hidden result label names the key the processor's key finder
-# detected (the audio is in A minor).
+# The key finder's result as the song page paints it: the text of the hidden
+# label that holds it ("–", "Analyzing..." or a key name such as "A Minor";
+# the audio is in A minor). The other hidden label holds the page's hint.
+key_result() { awk -F'|' '$1 == "Label" && $4 == 0 && $3 !~ /^Don/ { print $3; exit }' "$OUT/widgets.txt"; }
+key_result_is() { [ "$(key_result)" == "$1" ]; }
+
 key_finder_has_named_a_key()
 {
     app_report
-    awk -F'|' '$1 == "Label" && $3 == "A Minor" { found = 1 } END { exit !found }' "$OUT/widgets.txt"
+    key_result_is "A Minor"
 }
 
 # ---------------------------------------------------------------------------
@@ -305,6 +309,17 @@ e2e_expect "tempo field" "$(widget_text TextEditor)" 97.5
 e2e_expect "tuning box" "$(widget_text ComboBox 1)" "Classical 432Hz"
 e2e_expect "key box" "$(widget_text ComboBox 2)" "A#m"
 widget_showing Button "< Back" || e2e_fail "\"< Back\" does not show with a report"
+
+e2e_step "Reset starts the key finder again"
+e2e_expect "key finder result" "$(key_result)" "A Minor"
+click_widget Button Reset 684 348
+soon key_result_is "Analyzing..."
+e2e_expect "key finder result after Reset" "$(key_result)" "Analyzing..."
+if e2e_wait_until 30 key_finder_has_named_a_key; then
+    e2e_log "ok   the song page shows \"A Minor\" again"
+else
+    e2e_fail "no key after Reset; the key finder holds key $(app_value keyFinderDetectedKey) after $(app_value keyFinderBlockCount) blocks"
+fi
 
 e2e_step "7 an unusable tempo changes nothing"
 before_mtime=$(stat -c %.9Y "$LAST_SONG" 2>/dev/null)
