@@ -3,6 +3,8 @@
 #include "plugin/CheckedText.h"
 
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 namespace StateBlob
 {
@@ -18,6 +20,38 @@ namespace StateBlob
             std::int32_t signedValue;
             std::memcpy (&signedValue, &value, sizeof (signedValue));
             return signedValue;
+        }
+
+        int countMarkupOpenings (const juce::String& text) noexcept
+        {
+            int count = 0;
+            for (auto* c = text.toRawUTF8(); *c != 0; ++c)
+                if (*c == '<')
+                    ++count;
+            return count;
+        }
+
+        bool anyNodeRepeatsAProperty (const juce::ValueTree& root)
+        {
+            std::vector<juce::ValueTree> pending { root };
+            std::unordered_set<const void*> names;
+
+            while (! pending.empty())
+            {
+                const auto node = pending.back();
+                pending.pop_back();
+
+                // Identifiers are pooled: one name, one address.
+                names.clear();
+                for (int i = 0; i < node.getNumProperties(); ++i)
+                    if (! names.insert (node.getPropertyName (i).getCharPointer().getAddress()).second)
+                        return true;
+
+                for (const auto& child : node)
+                    pending.push_back (child);
+            }
+
+            return false;
         }
     }
 
@@ -53,11 +87,17 @@ namespace StateBlob
         if (! readText (data, sizeInBytes, text) || text.isEmpty())
             return {};
 
+        if (countMarkupOpenings (text) > maxMarkupOpenings)
+            return {};
+
         const auto xml = juce::XmlDocument (text).getDocumentElement();
         if (xml == nullptr)
             return {};
 
         auto tree = juce::ValueTree::fromXml (*xml);
+        if (! tree.isValid() || anyNodeRepeatsAProperty (tree))
+            return {};
+
         for (const auto* key : { "mixplanRawText", "activeTrackType" })
             if (! isValidText (tree.getProperty (key).toString()))
                 return {};

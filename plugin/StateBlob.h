@@ -22,9 +22,18 @@ namespace StateBlob
     // [data, data + sizeInBytes).
     bool readText (const void* data, int sizeInBytes, juce::String& text);
 
+    // The most '<' a state's text may hold. A state of ours opens one element per
+    // parameter and the root. JUCE's XML reader, the tree conversion and the
+    // destructors all recurse once per nested element, so a text nesting tens of
+    // thousands of elements would exhaust the thread's stack; every nested element
+    // starts with its own '<', which bounds the depth.
+    static constexpr int maxMarkupOpenings = 512;
+
     // The state tree held by a blob, or an invalid tree when the blob is malformed
-    // (see readText), its text yields no XML element, or a text the processor takes
-    // from the tree ("mixplanRawText", "activeTrackType") is not valid text once its
+    // (see readText), its text holds more than maxMarkupOpenings '<', it yields no
+    // XML element, an element carries the same attribute twice (the tree would
+    // read the first and save the last), or a text the processor takes from the
+    // tree ("mixplanRawText", "activeTrackType") is not valid text once its
     // character references are decoded.
     juce::ValueTree readTree (const void* data, int sizeInBytes);
 

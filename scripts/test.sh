@@ -18,12 +18,13 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # The processor's thread hand-offs under ThreadSanitizer: audio threads run
 # blocks while another thread switches tracks, runs the generator, saves and
-# restores. Only the processor tests are built; the plug-in formats are not.
+# restores, and the module panels tick, click and drag against them. Only the
+# processor and interface tests are built; the plug-in formats are not.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DENABLE_TSAN=ON -DBREVANT_BUILD_PLUGIN=OFF -DBREVANT_BUILD_BENCHMARKS=OFF
-cmake --build build-tsan -j "$jobs" --target brevant_plugin_tests
+cmake --build build-tsan -j "$jobs" --target brevant_plugin_tests brevant_ui_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir build-tsan -R ProcessorStress --no-tests=error --output-on-failure
+    ctest --test-dir build-tsan -R 'ProcessorStress|PanelStress' --no-tests=error --output-on-failure
 
 # Everything, in the configuration that ships.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -65,6 +65,10 @@ public:
     // Refills the song badge from the processor's song.
     void updateSongBadge();
 
+    // Frees the page decoration kept for repainting; the next paint draws it
+    // anew.
+    void releaseCachedBackground();
+
     UiState getUiState() const noexcept { return uiState; }
     int getCurrentTrackIndex() const noexcept { return currentTrackIndex; }
     float getFlashLevel() const noexcept { return flashLevel; }
@@ -100,7 +104,11 @@ private:
     void onKeyResetClicked();
     void refreshReportFromProcessor();
     void reapplyReportToActiveModule();
+    struct KeyFinderRow { juce::Rectangle<int> caption, hint, result; };
+    KeyFinderRow keyFinderRow() const;
+    void paintStaticLayer (juce::Graphics& g, juce::Rectangle<float> panel);
     void paintSongPage (juce::Graphics& g);
+    void paintKeyFinderResult (juce::Graphics& g);
     void layOutSongPage();
     void layOutTrackPage();
     void layOutModulePage();
@@ -140,6 +148,20 @@ private:
     float flashLevel = 0.0f;
     bool swipeActive = false;
     juce::Point<float> swipeStart;
+
+    // The page's unchanging decoration, drawn once for what it depends on.
+    struct BackgroundKey
+    {
+        UiState page = UiState::songPage;
+        int width = 0, height = 0, variant = 0;
+        float scale = 0.0f;
+        bool operator== (const BackgroundKey& o) const
+        {
+            return page == o.page && width == o.width && height == o.height && variant == o.variant && scale == o.scale;
+        }
+    };
+    juce::Image backgroundCache;
+    BackgroundKey backgroundKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevantPluginAudioProcessorEditor)
 };

@@ -48,12 +48,56 @@ void BrevantPluginAudioProcessorEditor::paint (juce::Graphics& g)
     const int H = getHeight();
     const juce::Rectangle<float> panel (10.0f, 10.0f, (float) juce::jmax (W - 20, 0), (float) juce::jmax (H - 20, 0));
 
+    // Everything but the flash and the key finder's result stays the same
+    // while a page is shown, and the children's repaints (meters at 30 Hz,
+    // the spectrum, a blinking caret) would otherwise redraw the whole
+    // decoration under them each time. It is drawn once per page, size and
+    // physical scale into an image that then only needs copying.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const BackgroundKey key { uiState, W, H, juce::jmax (currentTrackIndex, 0) % 5, scale };
+
+    if (W > 0 && H > 0 && scale > 0.0f)
+    {
+        if (! backgroundCache.isValid() || ! (backgroundKey == key))
+        {
+            backgroundCache = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) W * scale)),
+                                           juce::jmax (1, juce::roundToInt ((float) H * scale)), true);
+            juce::Graphics cg (backgroundCache);
+            cg.addTransform (juce::AffineTransform::scale ((float) backgroundCache.getWidth() / (float) W,
+                                                           (float) backgroundCache.getHeight() / (float) H));
+            paintStaticLayer (cg, panel);
+            backgroundKey = key;
+        }
+
+        g.drawImageTransformed (backgroundCache,
+                                juce::AffineTransform::scale ((float) W / (float) backgroundCache.getWidth(),
+                                                              (float) H / (float) backgroundCache.getHeight()));
+    }
+
+    if (flashLevel > 0.001f)
+    {
+        g.setColour (flashYellow.withAlpha (juce::jlimit (0.0f, 1.0f, flashLevel * 0.25f)));
+        g.fillRoundedRectangle (panel, 14.0f);
+    }
+
+    if (uiState == UiState::songPage)
+        paintKeyFinderResult (g);
+}
+
+void BrevantPluginAudioProcessorEditor::releaseCachedBackground()
+{
+    backgroundCache = {};
+}
+
+void BrevantPluginAudioProcessorEditor::paintStaticLayer (juce::Graphics& g, juce::Rectangle<float> panel)
+{
     g.fillAll (editorBackground);
 
     switch (uiState)
     {
         case UiState::songPage:
             UiStyle::drawNetworkPanel (g, panel, 0.28f, 0.54f, 1, 0.75f);
+            paintSongPage (g);
             break;
         case UiState::trackPage:
             UiStyle::drawNetworkPanel (g, panel, 0.5f, 0.5f, 2, 0.4f);
@@ -75,15 +119,6 @@ void BrevantPluginAudioProcessorEditor::paint (juce::Graphics& g)
             break;
         }
     }
-
-    if (flashLevel > 0.001f)
-    {
-        g.setColour (flashYellow.withAlpha (juce::jlimit (0.0f, 1.0f, flashLevel * 0.25f)));
-        g.fillRoundedRectangle (panel, 14.0f);
-    }
-
-    if (uiState == UiState::songPage)
-        paintSongPage (g);
 }
 
 void BrevantPluginAudioProcessorEditor::paintSongPage (juce::Graphics& g)
@@ -106,6 +141,27 @@ void BrevantPluginAudioProcessorEditor::paintSongPage (juce::Graphics& g)
                             (float) juce::jmax (K.getWidth() - 3, 0), (float) juce::jmax (K.getHeight() - 3, 0),
                             10.5f, 3.0f);
 
+    const auto row = keyFinderRow();
+
+    g.setFont (UiStyle::archivo (11.0f, 0.14f));
+    g.setColour (captionYellow);
+    g.drawText ("KEY FINDER", row.caption, juce::Justification::centredLeft, true);
+
+    g.setFont (UiStyle::plainBold (12.0f));
+    g.setColour (juce::Colours::white);
+    g.drawFittedText (keyHintLabel.getText(), row.hint, juce::Justification::centredLeft, 1, 1.0f);
+}
+
+void BrevantPluginAudioProcessorEditor::paintKeyFinderResult (juce::Graphics& g)
+{
+    g.setFont (UiStyle::archivo (15.0f, 0.0f));
+    g.setColour (juce::Colours::white);
+    g.drawText (keyResultLabel.getText(), keyFinderRow().result, juce::Justification::centredRight, true);
+}
+
+BrevantPluginAudioProcessorEditor::KeyFinderRow BrevantPluginAudioProcessorEditor::keyFinderRow() const
+{
+    const auto K = keyFinderArea;
     const int left = K.getX() + 14;
     const int top = K.getY();
     const int tw = juce::jmax (K.getWidth() - 28, 0);
@@ -114,16 +170,9 @@ void BrevantPluginAudioProcessorEditor::paintSongPage (juce::Graphics& g)
     const int rest = tw - cwid;
     const int rw = juce::jmin (rest, 150);
 
-    g.setFont (UiStyle::archivo (11.0f, 0.14f));
-    g.setColour (captionYellow);
-    g.drawText ("KEY FINDER", left, top, cwid, th, juce::Justification::centredLeft, true);
-
-    g.setFont (UiStyle::plainBold (12.0f));
-    g.setColour (juce::Colours::white);
-    g.drawFittedText (keyHintLabel.getText(), left + cwid, top, rest - rw, th, juce::Justification::centredLeft, 1, 1.0f);
-
-    g.setFont (UiStyle::archivo (15.0f, 0.0f));
-    g.drawText (keyResultLabel.getText(), left + tw - rw, top, juce::jmin (rest, 88), th, juce::Justification::centredRight, true);
+    return { { left, top, cwid, th },
+             { left + cwid, top, rest - rw, th },
+             { left + tw - rw, top, juce::jmin (rest, 88), th } };
 }
 
 //==============================================================================

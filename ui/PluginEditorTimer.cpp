@@ -3,6 +3,8 @@
 
 #include "ui/PluginEditor.h"
 
+#include <cmath>
+
 void BrevantPluginAudioProcessorEditor::timerCallback()
 {
     const float f = flashLevel;

@@ -145,6 +145,9 @@ namespace
             small.setSelectedId (1, juce::dontSendNotification);
             plain.addItem ("Plain combo", 1);
             plain.setSelectedId (1, juce::dontSendNotification);
+            // The editor shows its field boxes' text in black.
+            field.setColour (juce::ComboBox::textColourId, juce::Colours::black);
+            small.setColour (juce::ComboBox::textColourId, juce::Colours::black);
             for (auto* c : { &field, &small, &plain })
                 addAndMakeVisible (*c);
         }
@@ -172,12 +175,33 @@ namespace
         return std::make_unique<gallery::LookHost> (std::move (look), std::move (child));
     }
 
-    std::unique_ptr<juce::Component> routingMap (int hovered)
+    // The map as the track page shows it: at (13, 13, 734, 586) on the
+    // 760 × 612 page, or filling a component of another size.
+    class MapOnPage : public juce::Component
     {
-        auto map = std::make_unique<RoutingMapComponent>();
-        map->fillWithMixContent();
-        map->hoveredIndex = hovered;
-        return inLook (std::make_unique<UiLookAndFeel>(), std::move (map));
+    public:
+        MapOnPage (int hovered, bool onTrackPage) : placedOnTrackPage (onTrackPage)
+        {
+            map.fillWithMixContent();
+            map.hoveredIndex = hovered;
+            addAndMakeVisible (map);
+        }
+
+        void resized() override
+        {
+            map.setBounds (placedOnTrackPage ? juce::Rectangle<int> (13, 13, RoutingMapComponent::designWidth,
+                                                                      RoutingMapComponent::designHeight)
+                                             : getLocalBounds());
+        }
+
+    private:
+        RoutingMapComponent map;
+        bool placedOnTrackPage;
+    };
+
+    std::unique_ptr<juce::Component> routingMap (int hovered, bool onTrackPage = true)
+    {
+        return inLook (std::make_unique<UiLookAndFeel>(), std::make_unique<MapOnPage> (hovered, onTrackPage));
     }
 
     class HoverableBadge : public SongBadge
@@ -341,7 +365,8 @@ namespace
     const Registrar mapKick ({ "routing-map-hover-kick", 760, 612, [] { return routingMap (0); }, {}, windowNavy });
     const Registrar mapDrumBus ({ "routing-map-hover-drum-bus", 760, 612, [] { return routingMap (10); }, {}, windowNavy });
     const Registrar mapMaster ({ "routing-map-hover-master", 760, 612, [] { return routingMap (14); }, {}, windowNavy });
-    const Registrar mapWide ({ "routing-map-wide", 1468, 586, [] { return routingMap (-1); }, {}, windowNavy });
+    const Registrar mapWide ({ "routing-map-wide", 1468, 586, [] { return routingMap (-1, false); }, {}, windowNavy });
+    const Registrar mapHalf ({ "routing-map-half", 367, 293, [] { return routingMap (-1, false); }, {}, windowNavy });
 
     const Registrar badgeNotSet ({ "song-badge-not-set", 115, 109, [] { return badge (SongSettings(), false); }, {}, windowNavy });
     const Registrar badgeSong ({ "song-badge", 115, 109, [] { return badge (song (96.5, 432, 1, true), false); }, {}, windowNavy });

@@ -496,9 +496,8 @@ TEST (MasterPanel, SpectrumBinsAt48And32kHz)
         flatSpectrum (*m.panel, -20.0f);
         const auto image = PanelTest::render (*m.panel);
 
-        EXPECT_TRUE (PanelTest::near (PanelTest::argb (image, 538, 444), fill));
-        EXPECT_TRUE (PanelTest::near (PanelTest::argb (image, 628, 444), c.nearRightEdge))
-            << std::hex << PanelTest::argb (image, 628, 444);
+        EXPECT_TRUE (uitest::pixelIs (image, 538, 444, fill, 2));
+        EXPECT_TRUE (uitest::pixelIs (image, 628, 444, c.nearRightEdge, 2));
         EXPECT_EQ (PanelTest::argb (image, 538, 419), 0xff0a1020u); // above the curve
     }
 }

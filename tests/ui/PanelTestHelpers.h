@@ -1,15 +1,15 @@
 #pragma once
 
-// Helpers shared by the module-panel tests: rendering a component with the
-// base look into an image, synthetic mouse events, and finding children.
+// Helpers shared by the module-panel tests, on top of the interface tests'
+// own: rendering a panel in the base look, clicks and drags, and finding
+// children.
 
 #include "ui/BrevantLookAndFeel.h"
+#include "UiTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 namespace PanelTest
@@ -20,11 +20,7 @@ inline juce::Image render (juce::Component& component)
 {
     BrevantLookAndFeel lookAndFeel;
     component.setLookAndFeel (&lookAndFeel);
-    juce::Image image (juce::Image::ARGB, std::max (component.getWidth(), 1), std::max (component.getHeight(), 1), true);
-    {
-        juce::Graphics g (image);
-        component.paintEntireComponent (g, true);
-    }
+    const auto image = uitest::renderComponent (component);
     component.setLookAndFeel (nullptr);
     return image;
 }
@@ -34,21 +30,10 @@ inline juce::uint32 argb (const juce::Image& image, int x, int y)
     return image.getPixelAt (x, y).getARGB();
 }
 
-// True when every channel of the two colours lies within the tolerance.
-inline bool near (juce::uint32 a, juce::uint32 b, int tolerance = 2)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs (static_cast<int> ((a >> shift) & 0xff) - static_cast<int> ((b >> shift) & 0xff)) > tolerance)
-            return false;
-    return true;
-}
-
 inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position,
                                  juce::Point<float> downPosition, bool dragged)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
-                             0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, downPosition, now, 1, dragged);
+    return uitest::mouseAt (component, position, dragged, downPosition);
 }
 
 // A press and release without movement.

@@ -91,6 +91,24 @@ namespace uitest
         return { left, top, right - left + 1, bottom - top + 1 };
     }
 
+    // The smallest rectangle holding every pixel where two images of one size differ.
+    inline juce::Rectangle<int> differenceBounds (const juce::Image& a, const juce::Image& b)
+    {
+        int left = a.getWidth(), top = a.getHeight(), right = -1, bottom = -1;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                {
+                    left = juce::jmin (left, x);
+                    top = juce::jmin (top, y);
+                    right = juce::jmax (right, x);
+                    bottom = juce::jmax (bottom, y);
+                }
+        if (right < 0)
+            return {};
+        return { left, top, right - left + 1, bottom - top + 1 };
+    }
+
     inline bool imagesEqual (const juce::Image& a, const juce::Image& b)
     {
         if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())

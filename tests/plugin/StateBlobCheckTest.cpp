@@ -1,7 +1,8 @@
-// Saved states whose text is not well-formed UTF-8. A project file may be
-// damaged or crafted; such a blob is ignored like any other malformed one, and
-// nothing outside it is read. Every blob sits in a heap buffer of exactly its
-// own size, so that AddressSanitizer reports any read past its end.
+// Saved states from damaged or crafted project files: text that is not
+// well-formed UTF-8, markup nested deep enough to exhaust the stack, repeated
+// attributes. Such a blob is ignored like any other malformed one, and nothing
+// outside it is read. Every blob sits in a heap buffer of exactly its own size,
+// so that AddressSanitizer reports any read past its end.
 
 #include "ProcessorTestSupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -41,6 +43,15 @@ namespace
         std::unique_ptr<unsigned char[]> exact (new unsigned char[blob.size()]);
         std::copy (blob.begin(), blob.end(), exact.get());
         p.setStateInformation (exact.get(), (int) blob.size());
+    }
+
+    // A root holding the given number of empty children: children + 2 '<'.
+    std::string childrenBlobText (int children)
+    {
+        std::string text = "<PARAMETERS mixplanRawText=\"many\">";
+        for (int i = 0; i < children; ++i)
+            text += "<PARAM id=\"x\"/>";
+        return text + "</PARAMETERS>";
     }
 
     struct BadTextCase
@@ -88,11 +99,41 @@ namespace
     }
 }
 
-TEST (StateBlobText, BlobsWithInvalidUtf8ChangeNothing)
+namespace
+{
+    std::vector<BadTextCase> badStructureBlobs()
+    {
+        std::string deep = "<PARAMETERS mixplanRawText=\"deep\">";
+        for (int i = 0; i < 200000; ++i)
+            deep += "<a>";
+
+        std::string deepClosed = "<PARAMETERS mixplanRawText=\"deep\">";
+        for (int i = 0; i < 5000; ++i)
+            deepClosed += "<a>";
+        for (int i = 0; i < 5000; ++i)
+            deepClosed += "</a>";
+        deepClosed += "</PARAMETERS>";
+
+        return {
+            { "200000 nested elements, never closed", makeBlob (deep) },
+            { "5000 nested elements, all closed", makeBlob (deepClosed) },
+            { "one more '<' than a state may hold", makeBlob (childrenBlobText (511)) },
+            { "report text given twice", makeBlob ("<PARAMETERS mixplanRawText=\"a\" activeTrackType=\"Master\" mixplanRawText=\"b\"/>") },
+            { "parameter value given twice",
+              makeBlob ("<PARAMETERS><PARAM id=\"bass_boost2Gain\" value=\"0yBus_duckReleaseMs\" value=\"25.0\"/></PARAMETERS>") },
+        };
+    }
+}
+
+TEST (StateBlobCheck, MalformedBlobsChangeNothing)
 {
     SessionSongGuard guard;
 
-    for (const auto& c : badTextBlobs())
+    auto cases = badTextBlobs();
+    for (auto& c : badStructureBlobs())
+        cases.push_back (std::move (c));
+
+    for (const auto& c : cases)
     {
         BrevantPluginAudioProcessor p;
         p.setLastMixplanData ("kept text", "Kick");
@@ -113,7 +154,7 @@ TEST (StateBlobText, BlobsWithInvalidUtf8ChangeNothing)
     }
 }
 
-TEST (StateBlobText, WellFormedNonAsciiTextIsRestored)
+TEST (StateBlobCheck, WellFormedNonAsciiTextIsRestored)
 {
     const auto report = juce::String::fromUTF8 ("\xc3\x89nek \xc2\xb7 pr\xc3\xb3" "ba \xe2\x80\x93 \xf0\x9f\x8e\xb5");
 
@@ -131,7 +172,7 @@ TEST (StateBlobText, WellFormedNonAsciiTextIsRestored)
     }
 }
 
-TEST (StateBlobText, TextEndsAtTheFirstZeroByte)
+TEST (StateBlobCheck, TextEndsAtTheFirstZeroByte)
 {
     // Whatever follows the zero, valid or not, is not part of the text.
     auto blob = makeBlob ("<PARAMETERS mixplanRawText=\"before zero\"/>" + std::string (1, '\0') + b ({ 0xff, 0xf4 }));
@@ -141,7 +182,7 @@ TEST (StateBlobText, TextEndsAtTheFirstZeroByte)
     EXPECT_EQ (p.mixplanRawText, "before zero");
 }
 
-TEST (StateBlobText, ReadTextTakesExactlyTheCheckedBytes)
+TEST (StateBlobCheck, ReadTextTakesExactlyTheCheckedBytes)
 {
     struct Row { const char* what; std::vector<unsigned char> blob; bool ok; const char* text; };
     const Row rows[] = {
@@ -166,4 +207,34 @@ TEST (StateBlobText, ReadTextTakesExactlyTheCheckedBytes)
         EXPECT_EQ (StateBlob::readText (exact.get(), (int) r.blob.size(), text), r.ok) << r.what;
         EXPECT_EQ (text, r.ok ? juce::String (r.text) : juce::String ("untouched")) << r.what;
     }
+}
+
+TEST (StateBlobCheck, AsManyElementsAsAStateMayHoldAreRead)
+{
+    // 510 children, the root's opening and its closing: 512 '<'.
+    BrevantPluginAudioProcessor p;
+    restoreFromExactBuffer (p, makeBlob (childrenBlobText (510)));
+    EXPECT_EQ (p.mixplanRawText, "many");
+}
+
+TEST (StateBlobCheck, AStateWithASongAndItsReportStaysWellWithinTheLimits)
+{
+    SessionSongGuard guard;
+
+    BrevantPluginAudioProcessor p;
+    SongSettings song;
+    song.tempo = 97.3;
+    song.tuning = 432;
+    song.keyRoot = 2;
+    song.keyMajor = true;
+    p.applySongSettingsInternal (song);
+    p.setLastMixplanData (p.mixplanRawText, "Vocal");
+
+    const auto saved = saveState (p);
+    EXPECT_LE (std::count (saved.begin(), saved.end(), '<'), StateBlob::maxMarkupOpenings);
+
+    BrevantPluginAudioProcessor q;
+    restoreFromExactBuffer (q, saved);
+    EXPECT_EQ (q.mixplanRawText, p.mixplanRawText);
+    EXPECT_EQ (q.activeTrackType, "Vocal");
 }

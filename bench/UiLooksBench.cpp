@@ -1,0 +1,113 @@
+// Render time of the interface's leaf drawings with the software renderer
+// into an image, at 1x and 2x (the argument): the routing map with and
+// without a hovered shape, the track page's rays-and-network panel with its
+// layout generated on the spot (cold) and taken from the cache, the song
+// badge, and one meter frame (a ballistics step and a paint). Every figure is
+// the time of one frame.
+
+#include "ui/GainReductionMeter.h"
+#include "ui/RoutingMapComponent.h"
+#include "ui/SongBadge.h"
+#include "ui/UiLookAndFeel.h"
+#include "ui/UiStyle.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+void renderFrames (benchmark::State& state, juce::Component& component)
+{
+    const int scale = (int) state.range (0);
+    juce::Image image (juce::Image::ARGB, component.getWidth() * scale, component.getHeight() * scale, true,
+                       juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        component.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+}
+
+void routingMap (benchmark::State& state, int hoveredIndex)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    UiLookAndFeel look;
+    RoutingMapComponent map;
+    map.setLookAndFeel (&look);
+    map.fillWithMixContent();
+    map.hoveredIndex = hoveredIndex;
+    map.setSize (RoutingMapComponent::designWidth, RoutingMapComponent::designHeight);
+    renderFrames (state, map);
+    map.setLookAndFeel (nullptr);
+}
+
+void routingMapPlain (benchmark::State& state) { routingMap (state, -1); }
+void routingMapHoveredDrumBus (benchmark::State& state) { routingMap (state, 10); }
+
+// The track page's panel: 740 × 592 at (10, 10) on a 760 × 612 page.
+void networkPanel (benchmark::State& state, bool cold)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const int scale = (int) state.range (0);
+    juce::Image image (juce::Image::ARGB, 760 * scale, 612 * scale, true, juce::SoftwareImageType());
+    static int freshVariant = 1000000; // each cold frame generates a layout nobody asked for yet
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        UiStyle::drawNetworkPanel (g, { 10.0f, 10.0f, 740.0f, 592.0f }, 0.5f, 0.5f, cold ? freshVariant++ : 2, 1.0f);
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+}
+
+void networkPanelCold (benchmark::State& state) { networkPanel (state, true); }
+void networkPanelCached (benchmark::State& state) { networkPanel (state, false); }
+
+void songBadge (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    SongBadge badge;
+    SongSettings song;
+    song.tempo = 96.5;
+    song.tuning = 432;
+    song.keyRoot = 1;
+    song.keyMajor = true;
+    badge.setLines (SongBadge::linesFor (song.normalised()));
+    badge.setSize (115, 109);
+    renderFrames (state, badge);
+}
+
+void meterFrame (benchmark::State& state, bool horizontal)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    GainReductionMeter meter;
+    meter.stopTimer();
+    meter.horizontal = horizontal;
+    meter.valueSource = [] { return 6.0f; };
+    meter.setSize (horizontal ? 144 : 34, horizontal ? 20 : 102);
+    const int scale = (int) state.range (0);
+    juce::Image image (juce::Image::ARGB, meter.getWidth() * scale, meter.getHeight() * scale, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        meter.timerCallback();
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        meter.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+}
+
+void meterFrameVertical (benchmark::State& state) { meterFrame (state, false); }
+void meterFrameHorizontal (benchmark::State& state) { meterFrame (state, true); }
+}
+
+BENCHMARK (routingMapPlain)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (routingMapHoveredDrumBus)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (networkPanelCold)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (networkPanelCached)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (songBadge)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (meterFrameVertical)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (meterFrameHorizontal)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

@@ -1,0 +1,187 @@
+#include "ui/SongBadge.h"
+
+#include "plugin/PluginProcessor.h"
+
+#include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+    using uitest::pixelIs;
+
+    SongSettings song (double tempo, int tuning, int keyRoot, bool major, bool applied = true)
+    {
+        SongSettings s;
+        s.tempo = tempo;
+        s.tuning = tuning;
+        s.keyRoot = keyRoot;
+        s.keyMajor = major;
+        s.applied = applied;
+        return s;
+    }
+
+    TEST (SongBadgeText, LinesForASong)
+    {
+        const struct { SongSettings song; const char* tempo; const char* key; const char* tuning; } table[] = {
+            { song (120.0, 440, 9, false, false), "Not set", "", "" },
+            { song (120.0, 440, 9, false), "120 BPM", "Am", "440 Hz" },
+            { song (96.5, 432, 1, true), "96.5 BPM", "C#", "432 Hz" },
+            { song (180.0, 440, 0, true), "180 BPM", "C", "440 Hz" },
+            { song (99.9, 440, 11, false), "99.9 BPM", "Bm", "440 Hz" },
+            { song (50.0, 432, 6, true), "50 BPM", "F#", "432 Hz" },
+        };
+        for (const auto& row : table)
+        {
+            const auto lines = SongBadge::linesFor (row.song);
+            EXPECT_EQ (lines.tempoText, row.tempo);
+            EXPECT_EQ (lines.keyText, row.key);
+            EXPECT_EQ (lines.tuningText, row.tuning);
+        }
+    }
+
+    TEST (SongBadgeText, UpdateReadsTheProcessorsSong)
+    {
+        BrevantPluginAudioProcessor processor;
+        SongBadge badge;
+        {
+            const juce::ScopedLock lock (processor.stateLock);
+            processor.currentSong = SongSettings(); // a new instance with no song for the host process
+        }
+        updateSongBadge (badge, processor);
+        EXPECT_EQ (badge.tempoText, "Not set");
+        EXPECT_EQ (badge.keyText, "");
+        EXPECT_EQ (badge.tuningText, "");
+
+        processor.applySongSettingsInternal (song (96.5, 432, 1, true));
+        updateSongBadge (badge, processor);
+        EXPECT_EQ (badge.tempoText, "96.5 BPM");
+        EXPECT_EQ (badge.keyText, "C#");
+        EXPECT_EQ (badge.tuningText, "432 Hz");
+    }
+
+    // A restore on the host's thread writes the song under stateLock; the
+    // badge takes its copy under the same lock, so it waits for the writer.
+    TEST (SongBadgeText, SnapshotWaitsForAWriterHoldingTheStateLock)
+    {
+        BrevantPluginAudioProcessor processor;
+        std::atomic<bool> writerHoldsLock { false }, releaseWriter { false };
+        std::thread writer ([&] {
+            const juce::ScopedLock lock (processor.stateLock);
+            writerHoldsLock = true;
+            while (! releaseWriter)
+                std::this_thread::yield();
+            processor.currentSong = song (133.0, 432, 4, true);
+        });
+        while (! writerHoldsLock)
+            std::this_thread::yield();
+
+        std::atomic<bool> snapshotTaken { false };
+        SongSettings snapshot;
+        std::thread reader ([&] {
+            snapshot = SongBadge::songSnapshotOf (processor);
+            snapshotTaken = true;
+        });
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        EXPECT_FALSE (snapshotTaken);
+        releaseWriter = true;
+        writer.join();
+        reader.join();
+        EXPECT_TRUE (snapshot == song (133.0, 432, 4, true));
+    }
+
+    TEST (SongBadgeClicks, ClickWithoutDragOnly)
+    {
+        SongBadge badge;
+        badge.setSize (115, 109);
+        int clicks = 0;
+        badge.onClick = [&clicks] { ++clicks; };
+
+        badge.mouseUp (uitest::mouseAt (badge, { 50.0f, 50.0f }));
+        EXPECT_EQ (clicks, 1);
+        badge.mouseUp (uitest::mouseAt (badge, { 55.0f, 52.0f }, true, { 50.0f, 50.0f }));
+        EXPECT_EQ (clicks, 1);
+
+        badge.onClick = nullptr;
+        badge.mouseUp (uitest::mouseAt (badge, { 50.0f, 50.0f }));
+        EXPECT_EQ (clicks, 1);
+    }
+
+    juce::Image paintBadge (SongBadge& badge, bool hovered)
+    {
+        return uitest::render (badge.getWidth(), badge.getHeight(), [&] (juce::Graphics& g) { badge.paintWithHover (g, hovered); });
+    }
+
+    TEST (SongBadgePaint, BodyShadowOutlineAndHover)
+    {
+        SongBadge badge;
+        badge.setSize (115, 109);
+        badge.setLines (SongBadge::linesFor (song (120.0, 440, 9, false)));
+        const auto plain = paintBadge (badge, false);
+        EXPECT_TRUE (pixelIs (plain, 50, 6, 0xFFFFC925));
+        EXPECT_TRUE (pixelIs (plain, 113, 50, 0xFF000000)); // shadow right of the 112-wide body
+        EXPECT_TRUE (pixelIs (plain, 1, 50, 0xFF000000));   // outline
+        EXPECT_TRUE (uitest::isTransparent (plain, 114, 1));
+        EXPECT_TRUE (uitest::isTransparent (plain, 0, 108));
+        EXPECT_TRUE (pixelIs (paintBadge (badge, true), 50, 6, 0xFFFFD041));
+
+        // Outside a window the mouse is never over it: paint shows the plain body.
+        EXPECT_TRUE (uitest::imagesEqual (uitest::renderComponent (badge), plain));
+    }
+
+    TEST (SongBadgePaint, HeadingAndThreeLinesInTheirRows)
+    {
+        // 115 × 109: text area (4, 9, 104, 88); "SONG" in rows 9 .. 31, the
+        // lines in 31 .. 53, 53 .. 75 and 75 .. 97.
+        SongBadge badge;
+        badge.setSize (115, 109);
+        const auto headingOnly = paintBadge (badge, false);
+        const auto heading = uitest::differenceBounds (headingOnly, [&] {
+            SongBadge empty;
+            empty.setSize (115, 109);
+            return uitest::render (115, 109, [&] (juce::Graphics& g) {
+                // The same card without any text: the badge's own shapes.
+                g.setColour (juce::Colours::black);
+                g.fillRoundedRectangle (3.0f, 3.0f, 112.0f, 106.0f, 14.0f);
+                g.setColour (juce::Colour (0xffffc925));
+                g.fillRoundedRectangle (0.0f, 0.0f, 112.0f, 106.0f, 14.0f);
+                g.setColour (juce::Colours::black);
+                g.drawRoundedRectangle (1.5f, 1.5f, 109.0f, 103.0f, 12.5f, 3.0f);
+            });
+        }());
+        ASSERT_FALSE (heading.isEmpty());
+        EXPECT_TRUE (juce::Rectangle<int> (4, 9, 104, 22).contains (heading)) << heading.toString();
+
+        const struct { const char* tempo; const char* key; const char* tuning; juce::Rectangle<int> row; } lines[] = {
+            { "Not set", "", "", { 4, 31, 104, 22 } },
+            { "", "Am", "", { 4, 53, 104, 22 } },
+            { "", "", "440 Hz", { 4, 75, 104, 22 } },
+        };
+        for (const auto& line : lines)
+        {
+            badge.setLines ({ line.tempo, line.key, line.tuning });
+            const auto ink = uitest::differenceBounds (paintBadge (badge, false), headingOnly);
+            ASSERT_FALSE (ink.isEmpty());
+            EXPECT_TRUE (line.row.contains (ink)) << ink.toString();
+            EXPECT_NEAR (ink.getCentreX(), 4 + 52, 2);
+        }
+    }
+
+    TEST (SongBadgePaint, TinyAndEmptyBadges)
+    {
+        for (const int size : { 0, 1, 3, 10, 20 })
+        {
+            SongBadge badge;
+            badge.setSize (size, size);
+            badge.setLines (SongBadge::linesFor (song (120.0, 440, 9, false)));
+            const auto image = uitest::render (24, 24, [&] (juce::Graphics& g) { badge.paintWithHover (g, false); });
+            if (size == 0)
+            {
+                EXPECT_TRUE (uitest::isEmpty (image));
+            }
+        }
+    }
+}
