@@ -518,3 +518,34 @@ TEST (MasterPanel, ShortSpectrumOrNoRateDrawsNoCurve)
         EXPECT_EQ (PanelTest::argb (image, 538, 444), 0xff0a1020u);
     }
 }
+
+TEST (MasterPanel, DraggedFrequenciesReachTheMasterThroughItsClamps)
+{
+    // At 32 kHz a point dragged to the right edge asks for 20 kHz, above the
+    // rate's Nyquist frequency. The master keeps the value as given and holds
+    // it inside its usable range when it designs the bell, so the output stays
+    // finite.
+    MasterPanel m;
+    m.processor.prepareToPlay (32000.0, 256);
+    m.processor.setActiveModule (static_cast<int> (ActiveModuleKind::master), -1, -1);
+    m.build();
+    PanelTest::drag (*m.panel, { 580, 455 }, { 700, 380 });
+    EXPECT_NEAR (m.eq().freq[2], 20000.0f, 0.01f);
+    EXPECT_FLOAT_EQ (m.eq().gainDb[2], 3.0f);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    juce::Random random (9);
+    bool finite = true;
+    for (int block = 0; block < 200; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+        m.processor.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                finite = finite && std::isfinite (buffer.getSample (c, i)) && std::abs (buffer.getSample (c, i)) < 4.0f;
+    }
+    EXPECT_TRUE (finite);
+}
