@@ -63,6 +63,37 @@ void networkPanel (benchmark::State& state, bool cold)
     }
 }
 
+// The panel's parts alone: the rays over the whole panel, and the network
+// (cached layout) without rays, vignette or frame.
+void panelRaysOnly (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const int scale = (int) state.range (0);
+    juce::Image image (juce::Image::ARGB, 760 * scale, 612 * scale, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        UiStyle::drawRays (g, { 10.0f, 10.0f, 740.0f, 592.0f }, 380.0f, 306.0f, juce::Colour (UiStyle::panelRayDark),
+                           juce::Colour (UiStyle::panelRayLight));
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+}
+
+void panelNetworkOnly (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const int scale = (int) state.range (0);
+    juce::Image image (juce::Image::ARGB, 760 * scale, 612 * scale, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        UiStyle::drawNetwork (g, { 10.0f, 10.0f, 740.0f, 592.0f }, 2, 1.0f);
+        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    }
+}
+
 void networkPanelCold (benchmark::State& state) { networkPanel (state, true); }
 void networkPanelCached (benchmark::State& state) { networkPanel (state, false); }
 
@@ -108,6 +139,8 @@ BENCHMARK (routingMapPlain)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (routingMapHoveredDrumBus)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (networkPanelCold)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (networkPanelCached)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (panelRaysOnly)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (panelNetworkOnly)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (songBadge)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (meterFrameVertical)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (meterFrameHorizontal)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

@@ -19,9 +19,11 @@ namespace UiStyle
     // Fonts
 
     // The embedded faces, created at first use and kept until the process
-    // ends. A typeface whose name is empty did not load (the platform takes
-    // any data and hands back an empty face rather than null), and the fonts
-    // below then fall back to the default sans-serif in bold.
+    // ends. The platform never hands back null here, so a typeface counts as
+    // loaded only when it names its family; otherwise the fonts below fall
+    // back to the default sans-serif in bold. (The data is fixed at build
+    // time and a test loads it: the framework cannot cope with font data that
+    // FreeType rejects outright.)
     juce::Typeface::Ptr archivoTypeface();
     juce::Typeface::Ptr balooTypeface();
 
