@@ -197,6 +197,30 @@ namespace
         }
     }
 
+    // Where the last mouse event that the window handled happened. Events are
+    // handled in the order they arrive, so once a pointer move to a fresh spot
+    // shows up here, everything sent before it has been handled too: the
+    // script's way of knowing the window has caught up with its input.
+    class MouseTracker : public juce::MouseListener
+    {
+    public:
+        explicit MouseTracker (juce::Component& windowToTrack) : window (windowToTrack) {}
+
+        void mouseMove (const juce::MouseEvent& e) override { note (e); }
+        void mouseEnter (const juce::MouseEvent& e) override { note (e); }
+        void mouseExit (const juce::MouseEvent& e) override { note (e); }
+        void mouseDown (const juce::MouseEvent& e) override { note (e); }
+        void mouseDrag (const juce::MouseEvent& e) override { note (e); }
+        void mouseUp (const juce::MouseEvent& e) override { note (e); }
+
+        juce::Point<int> last { -1, -1 };
+
+    private:
+        void note (const juce::MouseEvent& e) { last = e.getEventRelativeTo (&window).getPosition(); }
+
+        juce::Component& window;
+    };
+
     // The host's window: undecorated, at the screen origin, always as large as
     // the editor it holds.
     class HostWindow : public juce::Component
@@ -206,6 +230,7 @@ namespace
         {
             setName ("Brevant Editor Test");
             setOpaque (true);
+            addMouseListener (&tracker, true);
             addAndMakeVisible (*editor);
             editor->setTopLeftPosition (0, 0);
             setSize (editor->getWidth(), editor->getHeight());
@@ -215,7 +240,10 @@ namespace
             toFront (true);
         }
 
+        ~HostWindow() override { removeMouseListener (&tracker); }
+
         juce::AudioProcessorEditor& getEditor() { return *editor; }
+        juce::Point<int> lastMouseEvent() const { return tracker.last; }
 
         void childBoundsChanged (juce::Component* child) override
         {
@@ -226,6 +254,7 @@ namespace
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
     private:
+        MouseTracker tracker { *this };
         std::unique_ptr<juce::AudioProcessorEditor> editor;
     };
 }
@@ -372,6 +401,8 @@ private:
             add ("editorGeneric", dynamic_cast<juce::GenericAudioProcessorEditor*> (&editor) != nullptr ? "1" : "0");
             add ("editorWidth", juce::String (editor.getWidth()));
             add ("editorHeight", juce::String (editor.getHeight()));
+            const auto mouse = window->lastMouseEvent();
+            add ("lastMouseEvent", juce::String (mouse.x) + "," + juce::String (mouse.y));
         }
 
         if (window != nullptr)

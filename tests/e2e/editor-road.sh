@@ -80,11 +80,11 @@ app_value() { sed -n "s/^$1=//p" "$OUT/report.txt" | head -1; }
 
 # Input events and the report request travel different ways into the app, so
 # a report may come before the last click was handled. soon asks for reports
-# until the condition holds (or 8 seconds pass); the check that follows then
+# until the condition holds (or 20 seconds pass); the check that follows then
 # reads the last report.
 soon()
 {
-    local deadline=$((SECONDS + 8))
+    local deadline=$((SECONDS + 20))
     while :; do
         app_report
         "$@" && return 0
@@ -124,6 +124,48 @@ app_quit()
 }
 
 app_has_ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
+
+# Waits until the window has handled every input sent so far: the pointer
+# goes to a fresh spot in the editor's empty top-left corner (where nothing
+# reacts to it) and the app reports a mouse event there. Events are handled
+# in order, so the clicks and keys before it have been handled too.
+#
+# The framework's X11 event loop wakes up when the connection has data; an
+# event that the X library has already taken off the connection (while the
+# app waited for some other reply) can sit unhandled until the next X event
+# arrives. So when the app does not answer soon, the pointer moves again,
+# which also delivers whatever was left waiting.
+SYNC_TOGGLE=0
+sync_input()
+{
+    local x=3 y i deadline=$((SECONDS + 20))
+    while :; do
+        y=$((3 + SYNC_TOGGLE))
+        SYNC_TOGGLE=$((1 - SYNC_TOGGLE))
+        xdotool mousemove --sync "$x" "$y"
+        for i in 1 2 3 4; do
+            sleep 0.05
+            app_report
+            value_is lastMouseEvent "$x,$y" && return 0
+        done
+        [ $SECONDS -lt $deadline ] || e2e_die "the window did not catch up with the input"
+    done
+}
+E2E_AFTER_INPUT=sync_input
+
+menu_is_open() { xdotool search --onlyvisible --name '^menu$' >/dev/null 2>&1; }
+menu_is_closed() { ! menu_is_open; }
+
+# Opens a field box's menu with a click (no sync: the menu holds the input),
+# moves down one item and takes it with Return.
+pick_next_item()
+{
+    E2E_AFTER_INPUT= click_widget ComboBox "$1" "$2" "$3"
+    e2e_wait_until 10 menu_is_open || e2e_die "the menu of \"$1\" did not open"
+    E2E_AFTER_INPUT= e2e_key Down Return
+    e2e_wait_until 10 menu_is_closed || e2e_die "the menu of \"$1\" did not close"
+    sync_input
+}
 
 # ---------------------------------------------------------------------------
 # Widgets, as the app lists them: kind|componentID|text|showing|x,y,w,h|extra
@@ -180,7 +222,7 @@ shot()
 
 expect_page()
 {
-    e2e_wait_size "$WINDOW" "$1" "${2:-5}"
+    e2e_wait_size "$WINDOW" "$1" "${2:-20}"
 }
 
 # The last-song file's exact bytes: a declaration, an empty line and the
@@ -259,11 +301,9 @@ soon widget_is TextEditor 1 "97,5"
 e2e_expect "tempo field" "$(widget_text TextEditor)" "97,5"
 
 e2e_step "2 tuning and key by keyboard"
-click_widget ComboBox "Modern 440Hz" 519 215
-e2e_key Down Return
-click_widget ComboBox "Am" 519 293
-e2e_key Down Return
-soon widget_is ComboBox 2 "A#m"
+pick_next_item "Modern 440Hz" 519 215
+pick_next_item "Am" 519 293
+app_report
 e2e_expect "tuning box" "$(widget_text ComboBox 1)" "Classical 432Hz"
 e2e_expect "key box" "$(widget_text ComboBox 2)" "A#m"
 e2e_expect "song still not applied" "$(app_value songApplied)" 0

@@ -25,7 +25,7 @@ e2e_step() { E2E_STEP="$*"; e2e_log "== $*"; }
 # A failed check is reported and counted; the road goes on so one run shows
 # every fault. e2e_die stops at once (nothing sensible can follow).
 e2e_fail() { E2E_FAILURES=$((E2E_FAILURES + 1)); e2e_log "FAIL [$E2E_STEP] $*"; }
-e2e_die() { e2e_log "FATAL [$E2E_STEP] $*"; exit 1; }
+e2e_die() { E2E_FAILURES=$((E2E_FAILURES + 1)); e2e_log "FATAL [$E2E_STEP] $*"; exit 1; }
 
 e2e_require_tools()
 {
@@ -130,7 +130,17 @@ e2e_wait_size()
 }
 
 # Input. The pointer is moved first and given a moment, so the framework sees
-# the enter and hover before the press, as with a real mouse.
+# the enter and hover before the press, as with a real mouse. After every
+# action the command named by E2E_AFTER_INPUT (if any) runs: a script sets it
+# to something that waits until the application has handled the input.
+e2e_after_input()
+{
+    sleep "${E2E_SETTLE:-0.15}"
+    if [ -n "${E2E_AFTER_INPUT:-}" ]; then
+        "$E2E_AFTER_INPUT"
+    fi
+}
+
 e2e_click()
 {
     xdotool mousemove --sync "$1" "$2"
@@ -138,7 +148,7 @@ e2e_click()
     xdotool mousedown 1
     sleep 0.05
     xdotool mouseup 1
-    sleep "${E2E_SETTLE:-0.25}"
+    e2e_after_input
 }
 
 # Presses at one point, moves in steps and releases at another.
@@ -155,11 +165,11 @@ e2e_drag()
     done
     sleep 0.05
     xdotool mouseup 1
-    sleep "${E2E_SETTLE:-0.25}"
+    e2e_after_input
 }
 
-e2e_type() { xdotool type --delay 40 -- "$1"; sleep 0.15; }
-e2e_key() { xdotool key --delay 60 "$@"; sleep "${E2E_SETTLE:-0.25}"; }
+e2e_type() { xdotool type --delay 40 -- "$1"; e2e_after_input; }
+e2e_key() { xdotool key --delay 60 "$@"; e2e_after_input; }
 
 # Screenshot of a screen area (WxH+X+Y) into a PNG.
 e2e_shot()
