@@ -348,10 +348,12 @@ private:
             window = std::make_unique<HostWindow> (editor);
     }
 
-    // Writes report.txt (one "name=value" a line: what the processor holds
-    // that the saved state does not show, and the editor's window) and
-    // state.xml (the processor's saved state as text). Both files are replaced
-    // whole, so a reader never sees half a report.
+    // Writes widgets.txt (see describeComponents), state.xml (the processor's
+    // saved state as text) and, last, report.txt: one "name=value" a line with
+    // what the processor holds that the saved state does not show, the
+    // editor's size and the last mouse event the window handled. Each file is
+    // replaced whole, so a reader that waits for report.txt sees all three
+    // complete.
     void writeReport()
     {
         auto& p = *processor;

@@ -272,6 +272,7 @@ key_finder_has_named_a_key()
 # ---------------------------------------------------------------------------
 
 e2e_require_tools
+e2e_watchdog 200
 e2e_start_xvfb
 
 e2e_step "0 open the editor on a fresh processor"

@@ -50,6 +50,7 @@ window_fits_the_song_page()
 }
 
 e2e_require_tools
+e2e_watchdog 90
 e2e_start_xvfb
 
 e2e_step "start the Standalone"

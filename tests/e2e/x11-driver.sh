@@ -27,6 +27,22 @@ e2e_step() { E2E_STEP="$*"; e2e_log "== $*"; }
 e2e_fail() { E2E_FAILURES=$((E2E_FAILURES + 1)); e2e_log "FAIL [$E2E_STEP] $*"; }
 e2e_die() { E2E_FAILURES=$((E2E_FAILURES + 1)); e2e_log "FATAL [$E2E_STEP] $*"; exit 1; }
 
+# Ends the script (through its EXIT trap) if it runs longer than the given
+# number of seconds in total, whatever it is waiting for. The watcher checks
+# ten times a second whether the script still runs and leaves with it.
+e2e_watchdog()
+{
+    local limit=$1 script=$$
+    trap 'e2e_log "FATAL [$E2E_STEP] the whole run took longer than '"$limit"' s"; E2E_FAILURES=$((E2E_FAILURES + 1)); exit 1' USR2
+    (
+        for ((i = 0; i < limit * 10; i++)); do
+            sleep 0.1
+            kill -0 "$script" 2>/dev/null || exit 0
+        done
+        kill -USR2 "$script" 2>/dev/null
+    ) >/dev/null 2>&1 &
+}
+
 e2e_require_tools()
 {
     local missing=()
