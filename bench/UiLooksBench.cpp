@@ -94,6 +94,14 @@ void panelNetworkOnly (benchmark::State& state)
     }
 }
 
+// Generating one layout of the track panel's size, without drawing it.
+void networkLayoutGeneration (benchmark::State& state)
+{
+    static int freshVariant = 2000000;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (UiStyle::networkLayout (freshVariant++, 740.0f, 592.0f).links.data());
+}
+
 void networkPanelCold (benchmark::State& state) { networkPanel (state, true); }
 void networkPanelCached (benchmark::State& state) { networkPanel (state, false); }
 
@@ -141,6 +149,7 @@ BENCHMARK (networkPanelCold)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (networkPanelCached)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (panelRaysOnly)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (panelNetworkOnly)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (networkLayoutGeneration)->Unit (benchmark::kMillisecond);
 BENCHMARK (songBadge)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (meterFrameVertical)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (meterFrameHorizontal)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

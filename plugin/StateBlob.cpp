@@ -3,6 +3,7 @@
 #include "plugin/CheckedText.h"
 
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -22,13 +23,41 @@ namespace StateBlob
             return signedValue;
         }
 
-        int countMarkupOpenings (const juce::String& text) noexcept
+        bool isHexDigit (char c) noexcept
         {
-            int count = 0;
-            for (auto* c = text.toRawUTF8(); *c != 0; ++c)
-                if (*c == '<')
-                    ++count;
-            return count;
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        }
+
+        // Markup that JUCE's XML reader cannot be trusted with; none of it occurs in
+        // a state the framework writes.
+        bool holdsMarkupTheReaderMishandles (const juce::String& text)
+        {
+            const auto* s = text.toRawUTF8();
+            const auto n = text.getNumBytesAsUTF8();
+
+            // Too many elements to nest safely (see maxMarkupOpenings).
+            int openings = 0;
+            for (size_t i = 0; i < n; ++i)
+                if (s[i] == '<' && ++openings > maxMarkupOpenings)
+                    return true;
+
+            const std::string_view view (s, n);
+
+            // The reader parses an entity whose name starts with '<', and the entity
+            // texts of a document type declaration, once more as markup out of their
+            // own strings, where the case below runs past those strings' ends.
+            if (view.find ("&<") != std::string_view::npos || view.find ("<!DOCTYPE") != std::string_view::npos)
+                return true;
+
+            // A hexadecimal character reference cut off by the end of the text: after
+            // at most eight digits the reader skips the character that stopped them,
+            // and when that is the terminator it goes on reading past it.
+            size_t digitsStart = n;
+            while (digitsStart > 0 && n - digitsStart <= 8 && isHexDigit (s[digitsStart - 1]))
+                --digitsStart;
+            return n - digitsStart <= 8 && digitsStart >= 3
+                && (s[digitsStart - 1] == 'x' || s[digitsStart - 1] == 'X')
+                && s[digitsStart - 2] == '#' && s[digitsStart - 3] == '&';
         }
 
         bool anyNodeRepeatsAProperty (const juce::ValueTree& root)
@@ -87,7 +116,7 @@ namespace StateBlob
         if (! readText (data, sizeInBytes, text) || text.isEmpty())
             return {};
 
-        if (countMarkupOpenings (text) > maxMarkupOpenings)
+        if (holdsMarkupTheReaderMishandles (text))
             return {};
 
         const auto xml = juce::XmlDocument (text).getDocumentElement();

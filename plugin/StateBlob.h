@@ -27,14 +27,21 @@ namespace StateBlob
     // destructors all recurse once per nested element, so a text nesting tens of
     // thousands of elements would exhaust the thread's stack; every nested element
     // starts with its own '<', which bounds the depth.
-    static constexpr int maxMarkupOpenings = 512;
+    inline constexpr int maxMarkupOpenings = 512;
 
-    // The state tree held by a blob, or an invalid tree when the blob is malformed
-    // (see readText), its text holds more than maxMarkupOpenings '<', it yields no
-    // XML element, an element carries the same attribute twice (the tree would
-    // read the first and save the last), or a text the processor takes from the
-    // tree ("mixplanRawText", "activeTrackType") is not valid text once its
-    // character references are decoded.
+    // The state tree held by a blob, or an invalid tree when
+    // - the blob is malformed (see readText);
+    // - its text holds markup that JUCE 7's XML reader mishandles and that no
+    //   state the framework writes contains: more than maxMarkupOpenings '<', a
+    //   document type declaration, "&<", or a hexadecimal character reference
+    //   cut off by the end of the text (the reader would read past the end of
+    //   its string);
+    // - it yields no XML element;
+    // - an element carries the same attribute twice (the tree would read the
+    //   first and save the last);
+    // - a text the processor takes from the tree ("mixplanRawText",
+    //   "activeTrackType") is not valid text once its character references are
+    //   decoded.
     juce::ValueTree readTree (const void* data, int sizeInBytes);
 
     // True when the text, as JUCE stores it, is well-formed UTF-8. XML character

@@ -1,6 +1,7 @@
-#include "ui/PluginEditor.h"
+// The main editor's construction, its page switch, the start page and the
+// back, badge and help handlers.
 
-#include "ui/LastSongFile.h"
+#include "ui/PluginEditor.h"
 
 #ifndef BREVANT_MANUAL_BASE_URL
  #define BREVANT_MANUAL_BASE_URL "https://example.com"

@@ -5,6 +5,8 @@
 //
 //     brevant_gallery [--out <folder>] [--only <part of a name>]
 //
+// The folder defaults to gallery/ in the build folder.
+//
 // Like the tests, it runs with a private temporary HOME, so nothing it builds
 // reads or writes the user's files.
 
@@ -90,6 +92,11 @@ namespace
             return 1;
         }
 
+        // A whole run replaces the pictures, so none of a removed item stays behind.
+        if (only.isEmpty())
+            for (const auto& old : outFolder.findChildFiles (juce::File::findFiles, false, "*@1x.png;*@2x.png"))
+                old.deleteFile();
+
         for (const auto& item : gallery::items())
         {
             if (! names.insert (item.name).second)
@@ -132,7 +139,11 @@ namespace
 
 int main (int argc, char** argv)
 {
+#ifdef BREVANT_GALLERY_DEFAULT_OUT
+    juce::String outPath (BREVANT_GALLERY_DEFAULT_OUT);
+#else
     juce::String outPath ("gallery");
+#endif
     juce::String only;
     for (int i = 1; i < argc; ++i)
     {

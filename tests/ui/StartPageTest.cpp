@@ -280,3 +280,22 @@ TEST_F (EditorTest, HelpOpensTheManualAndStaysOnThePage)
     EXPECT_EQ (editor.getHeight(), 470);
     bin.deleteRecursively();
 }
+
+TEST_F (EditorTest, ReopeningOnAStripStopsItsListeningAndAppliesItsReportAgain)
+{
+    BrevantPluginAudioProcessor p;
+    p.applySongSettingsInternal ({ 120.0, 440, 9, false, true });
+    {
+        BrevantPluginAudioProcessorEditor first (p);
+        Access::chooseOnMap (first, "Kick");
+    }
+    p.channelStrips[6]->listenIndex = 0;
+    p.channelStrips[6]->attackMs = -1.0f;
+    const auto tree = p.parameters.state.createCopy();
+
+    BrevantPluginAudioProcessorEditor second (p);
+    EXPECT_EQ (second.getUiState(), UiState::modulePage);
+    EXPECT_EQ (p.channelStrips[6]->listenIndex.load(), -2);
+    EXPECT_NE (p.channelStrips[6]->attackMs, -1.0f);
+    EXPECT_TRUE (p.parameters.state.isEquivalentTo (tree)); // the same report and track type again
+}
