@@ -5,6 +5,10 @@
 # opened again. After each step the script checks the window's size (it is
 # the page's size at scale 1) and what the processor and the widgets hold; at
 # the end it checks the saved state and the last-song file byte for byte.
+# Then, each in a fresh process and HOME: a last song from an earlier session
+# fills the song page, a song applies where the last-song file cannot be
+# written, and a drag of the window's corner scales the editor, is stored and
+# comes back when the editor opens again.
 #
 # Usage: editor-road.sh <editor test app> <gallery folder> [audio speed factor]
 #
@@ -452,6 +456,62 @@ done
 e2e_expect_near "state's point 2 frequency" "$(sed -n 's/.*masterEQ1_freq="\([^"]*\)".*/\1/p' "$OUT/state.xml")" 632.456 0.5
 e2e_expect_near "state's point 2 gain" "$(sed -n 's/.*masterEQ1_gain="\([^"]*\)".*/\1/p' "$OUT/state.xml")" 1.537 0.01
 expect_last_song 180.0 432 10 0
+
+# ---------------------------------------------------------------------------
+# Variants, each in a fresh process with a fresh HOME.
+
+fresh_home()
+{
+    export HOME="$E2E_WORK/$1"
+    OUT="$E2E_WORK/out-$1"
+    LAST_SONG="$HOME/.config/Brevant/last-song.xml"
+    mkdir -p "$HOME" "$OUT"
+}
+
+e2e_step "a last song from an earlier session fills the song page"
+fresh_home home-last-song
+mkdir -p "$HOME/.config/Brevant"
+printf '<song tempo="300" tuning="400" keyRoot="14" major="yes"/>' >"$LAST_SONG"
+app_start
+expect_page 760x470
+app_report
+e2e_expect "tempo field" "$(widget_text TextEditor)" 180
+e2e_expect "tuning box" "$(widget_text ComboBox 1)" "Modern 440Hz"
+e2e_expect "key box" "$(widget_text ComboBox 2)" "D"
+e2e_expect "song applied" "$(app_value songApplied)" 0
+app_quit
+e2e_expect "last-song.xml as it was" "$(cat "$LAST_SONG")" '<song tempo="300" tuning="400" keyRoot="14" major="yes"/>'
+
+e2e_step "with no room for the last-song file the song still applies"
+fresh_home home-unwritable
+mkdir -p "$HOME/.config"
+: >"$HOME/.config/Brevant"
+app_start
+expect_page 760x470
+app_report
+click_widget TextEditor 120 519 130
+e2e_type "97,5"
+e2e_key Return
+expect_page 760x612
+app_report
+expect_song 97.5 440 9 0
+[ -f "$HOME/.config/Brevant" ] && [ ! -s "$HOME/.config/Brevant" ] && e2e_log "ok   nothing was written" \
+    || e2e_fail "something was written where the folder should be"
+app_quit
+
+e2e_step "dragging the corner scales the editor and remembers the scale"
+fresh_home home-scale
+app_start
+expect_page 760x470
+# The corner resizer covers the bottom-right 18 x 18 pixels; half as large
+# again is 1140 x 705.
+e2e_drag 752 462 1132 697 10
+expect_page 1140x705
+e2e_expect "ui_scale.txt" "$(od -An -c "$HOME/.config/Brevant/ui_scale.txt" | tr -s ' ')" " 1 . 5 0 0"
+shot song-page-scaled
+app_reopen
+expect_page 1140x705 10
+app_quit
 
 e2e_log "done: $E2E_FAILURES failed check(s)"
 [ "$E2E_FAILURES" -eq 0 ]
