@@ -143,8 +143,10 @@ TEST (EditorLifecycle, OpeningAndClosingOnALiveProcessorLeavesItAsItWas)
             editor->setVisible (true);
 
             // Long enough for the meters (33 ms) and the master's spectrum
-            // (100 ms) to poll what the audio thread publishes.
-            runMessagesFor (std::chrono::milliseconds (round == 0 ? 150 : 40));
+            // (100 ms) to poll what the audio thread publishes; once closed at
+            // once, with what the editor posted at construction still queued.
+            if (round != 1)
+                runMessagesFor (std::chrono::milliseconds (round == 0 ? 150 : 40));
 
             delete editor;
             // Whatever the editor queued before it went runs against nothing.
