@@ -11,6 +11,7 @@ packages=(
     libxinerama-dev libxrandr-dev libxrender-dev
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth lilv-utils
+    xdotool x11-apps imagemagick
 )
 
 missing=()

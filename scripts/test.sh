@@ -10,6 +10,8 @@ export CCACHE_BASEDIR="$PWD"
 
 # The parser, the engine and the processor once more under AddressSanitizer and
 # UBSan: they take text from reports and saved states, which may be anything.
+# The processor tests also open and close editors on a live processor, so a
+# leak or a late queued call of the editor shows here.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DENABLE_SANITIZERS=ON -DBREVANT_BUILD_PLUGIN=OFF -DBREVANT_BUILD_BENCHMARKS=OFF
 cmake --build build-asan -j "$jobs" --target brevant_engine_tests brevant_plugin_tests
@@ -18,13 +20,16 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # The processor's thread hand-offs under ThreadSanitizer: audio threads run
 # blocks while another thread switches tracks, runs the generator, saves and
-# restores, and the module panels tick, click and drag against them. Only the
-# processor and interface tests are built; the plug-in formats are not.
+# restores, the module panels tick, click and drag against them, or editors
+# open and close; and the editor driven in a real window while a fake audio
+# thread feeds the processor. Only the processor and interface tests and the
+# editor's test application are built; the plug-in formats are not.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DENABLE_TSAN=ON -DBREVANT_BUILD_PLUGIN=OFF -DBREVANT_BUILD_BENCHMARKS=OFF
-cmake --build build-tsan -j "$jobs" --target brevant_plugin_tests brevant_ui_tests
+cmake --build build-tsan -j "$jobs" --target brevant_plugin_tests brevant_ui_tests brevant_editor_test_app
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir build-tsan -R 'ProcessorStress|PanelStress' --no-tests=error --output-on-failure
+    ctest --test-dir build-tsan -R 'ProcessorStress|PanelStress|EditorLifecycle|EditorRoad.RealWindow' \
+          --no-tests=error --output-on-failure
 
 # Everything, in the configuration that ships.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -1,7 +1,8 @@
 // Loads the built VST3 bundle through JUCE's hosting classes and drives it the
 // way a host does: scan, instantiate, read the parameters, save and restore
-// the state, prepare and process blocks of awkward sizes at common rates, and
-// hand it the bad samples an earlier plug-in in the chain may deliver.
+// the state, prepare and process blocks of awkward sizes at common rates,
+// hand it the bad samples an earlier plug-in in the chain may deliver, and
+// open and close the editor.
 //
 // Nothing of the plug-in's code is linked here; a track type is chosen the
 // only way a host can choose one, by handing the plug-in a saved state.
@@ -350,5 +351,48 @@ TEST (Vst3Host, ABadSampleFromUpstreamNeitherPoisonsNorSilencesAStripARoomOrTheM
             EXPECT_GT (run.windowDb, -50.0) << "silent";
             EXPECT_NEAR (run.windowDb, reference.windowDb, 6.0);
         }
+    }
+}
+
+TEST (Vst3Host, EditorOpensOnItsStartPageAndCloses)
+{
+    // The start page follows the instance's state: no report gives the song
+    // page (760 x 470), a song without a track the track page (760 x 612).
+    // The editor opens at scale 1 unless the screen is too small for that:
+    // it never opens wider than 95 % of the screen or taller than 90 %.
+    struct Case
+    {
+        const char* state;
+        double width, height;
+    };
+    const Case cases[] = {
+        { "<PARAMETERS/>", 760.0, 470.0 },
+        { "<PARAMETERS songTempo=\"97.5\" songTuning=\"432\" songKeyRoot=\"10\" songKeyMajor=\"0\"/>", 760.0, 612.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.state);
+        auto plugin = loadPlugin();
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_TRUE (plugin->hasEditor());
+        const auto state = hostStateAround (pluginBlob (c.state));
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+
+        double scale = 1.0;
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            scale = juce::jmin (1.0, display->userArea.getWidth() * 0.95 / c.width, display->userArea.getHeight() * 0.9 / c.height);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (plugin->getActiveEditor(), editor.get());
+
+        // The framework's generic editor, a list of the parameters, has a
+        // size of its own.
+        EXPECT_NEAR (editor->getWidth(), juce::roundToInt (c.width * scale), 1);
+        EXPECT_NEAR (editor->getHeight(), juce::roundToInt (c.height * scale), 1);
+
+        editor.reset();
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
     }
 }

@@ -1,0 +1,432 @@
+// A bare application that hosts the plug-in's editor in a plain window, so a
+// script can drive it with real mouse and keyboard events under a virtual X
+// server and check what the processor made of them.
+//
+// It plays the host: it owns one processor, prepares it, feeds it blocks from
+// a fake audio thread at (a multiple of) real time and opens the editor with
+// createEditorIfNeeded in an undecorated top-level window at the screen's
+// top-left corner, so a screen pixel is a window pixel. The window follows the
+// editor's size, as a host's window does.
+//
+// The driving script talks to it with signals:
+//   SIGUSR1  write the report (see writeReport) into the output folder
+//   SIGUSR2  close the editor, let the message loop run, open a new one
+//   SIGTERM  close the editor, stop the audio, write the report, quit
+//
+// Usage: brevant_editor_test_app <output folder> [audio speed factor]
+//
+// Threads: the message thread owns the window, the editor and the reports;
+// the fake audio thread only calls processBlock. Signal handlers only raise
+// flags that a message-thread timer polls.
+
+#include "plugin/PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <thread>
+
+namespace
+{
+    std::atomic<int> reportRequests { 0 };
+    std::atomic<int> reopenRequests { 0 };
+    std::atomic<bool> quitRequested { false };
+
+    extern "C" void onSignal (int sig)
+    {
+        if (sig == SIGUSR1)
+            reportRequests.fetch_add (1);
+        else if (sig == SIGUSR2)
+            reopenRequests.fetch_add (1);
+        else
+            quitRequested.store (true);
+    }
+
+    void installSignalHandlers()
+    {
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        sigemptyset (&action.sa_mask);
+        for (int sig : { SIGUSR1, SIGUSR2, SIGTERM, SIGINT })
+            sigaction (sig, &action, nullptr);
+    }
+
+    // Calls processBlock from its own thread, paced to real time divided by
+    // the speed factor. The signal is an A minor chord over a pulsing A bass
+    // with a slow walk through the A minor scale on top: a clear key for the
+    // key finder, a changing level for the meters and a full spectrum.
+    class FakeAudioThread
+    {
+    public:
+        FakeAudioThread (BrevantPluginAudioProcessor& p, double sampleRateToUse, int blockSizeToUse, double speedFactor)
+            : processor (p), sampleRate (sampleRateToUse), blockSize (blockSizeToUse),
+              speed (speedFactor > 0.0 ? speedFactor : 1.0)
+        {
+            thread = std::thread ([this] { run(); });
+        }
+
+        ~FakeAudioThread()
+        {
+            stopFlag.store (true);
+            thread.join();
+        }
+
+        long blocksProcessed() const noexcept { return blocks.load(); }
+
+    private:
+        void run()
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            const auto period = std::chrono::duration<double> (blockSize / sampleRate / speed);
+            auto next = std::chrono::steady_clock::now();
+
+            while (! stopFlag.load())
+            {
+                fill (buffer);
+                processor.processBlock (buffer, midi);
+                blocks.fetch_add (1);
+
+                next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
+                const auto now = std::chrono::steady_clock::now();
+                if (next > now)
+                    std::this_thread::sleep_until (next);
+                else
+                    next = now; // fell behind (a slow build): do not try to catch up
+            }
+        }
+
+        void fill (juce::AudioBuffer<float>& buffer)
+        {
+            // A minor scale from A3, one note every half second.
+            static constexpr double scale[] = { 220.0, 246.94, 261.63, 293.66, 329.63, 349.23, 392.0 };
+            const double twoPi = juce::MathConstants<double>::twoPi;
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const double t = (double) sampleCount / sampleRate;
+                const double pulse = 0.55 + 0.45 * std::pow (0.5 + 0.5 * std::cos (twoPi * 2.0 * t), 4.0);
+                const double melodyHz = scale[(sampleCount / (long) (sampleRate / 2.0)) % 7];
+
+                bassPhase += 110.0 / sampleRate;
+                rootPhase += 220.0 / sampleRate;
+                thirdPhase += 261.63 / sampleRate;
+                fifthPhase += 329.63 / sampleRate;
+                melodyPhase += melodyHz / sampleRate;
+
+                const double s = pulse * (0.20 * std::sin (twoPi * bassPhase) + 0.12 * std::sin (twoPi * rootPhase))
+                               + 0.08 * std::sin (twoPi * thirdPhase) + 0.08 * std::sin (twoPi * fifthPhase)
+                               + 0.06 * std::sin (twoPi * melodyPhase);
+
+                for (int c = 0; c < buffer.getNumChannels(); ++c)
+                    buffer.setSample (c, i, (float) s);
+                ++sampleCount;
+            }
+
+            for (auto* phase : { &bassPhase, &rootPhase, &thirdPhase, &fifthPhase, &melodyPhase })
+                *phase -= std::floor (*phase);
+        }
+
+        BrevantPluginAudioProcessor& processor;
+        const double sampleRate;
+        const int blockSize;
+        const double speed;
+        long sampleCount = 0;
+        double bassPhase = 0, rootPhase = 0, thirdPhase = 0, fifthPhase = 0, melodyPhase = 0;
+        std::atomic<bool> stopFlag { false };
+        std::atomic<long> blocks { 0 };
+        std::thread thread;
+    };
+
+    // One line per component inside the editor, depth first, so the script can
+    // read what the window shows without reading pixels:
+    //   kind|componentID|text|showing|x,y,w,h|extra
+    // with the bounds in window (= screen) pixels, after the editor's scaling.
+    // kind is TextEditor, ComboBox, Button, Slider, Label or Component (the class name
+    // of anything else is not stable enough to test against).
+    void describeComponents (juce::Component& root, juce::Component& c, juce::StringArray& lines)
+    {
+        for (auto* child : c.getChildren())
+        {
+            juce::String kind = "Component", text, extra;
+
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+            {
+                kind = "TextEditor";
+                text = editor->getText();
+                const auto selection = editor->getHighlightedRegion();
+                extra = "focus=" + juce::String (editor->hasKeyboardFocus (true) ? 1 : 0)
+                      + ";selection=" + juce::String (selection.getStart()) + "-" + juce::String (selection.getEnd());
+            }
+            else if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+            {
+                kind = "ComboBox";
+                text = box->getText();
+                extra = "id=" + juce::String (box->getSelectedId());
+            }
+            else if (auto* button = dynamic_cast<juce::Button*> (child))
+            {
+                kind = "Button";
+                text = button->getButtonText();
+                extra = "toggle=" + juce::String (button->getToggleState() ? 1 : 0);
+            }
+            else if (auto* slider = dynamic_cast<juce::Slider*> (child))
+            {
+                kind = "Slider";
+                text = juce::String (slider->getValue(), 3);
+            }
+            else if (auto* label = dynamic_cast<juce::Label*> (child))
+            {
+                kind = "Label";
+                text = label->getText();
+            }
+
+            const auto area = root.getLocalArea (child, child->getLocalBounds());
+            lines.add (kind + "|" + child->getComponentID() + "|" + text.replaceCharacters ("|\n\r", "/  ")
+                       + "|" + juce::String (child->isShowing() ? 1 : 0)
+                       + "|" + juce::String (area.getX()) + "," + juce::String (area.getY())
+                       + "," + juce::String (area.getWidth()) + "," + juce::String (area.getHeight())
+                       + "|" + extra);
+
+            // The parts of a text editor, box, button, knob or label say nothing new.
+            if (kind == "Component")
+                describeComponents (root, *child, lines);
+        }
+    }
+
+    // Where the last mouse event that the window handled happened. Events are
+    // handled in the order they arrive, so once a pointer move to a fresh spot
+    // shows up here, everything sent before it has been handled too: the
+    // script's way of knowing the window has caught up with its input.
+    class MouseTracker : public juce::MouseListener
+    {
+    public:
+        explicit MouseTracker (juce::Component& windowToTrack) : window (windowToTrack) {}
+
+        void mouseMove (const juce::MouseEvent& e) override { note (e); }
+        void mouseEnter (const juce::MouseEvent& e) override { note (e); }
+        void mouseExit (const juce::MouseEvent& e) override { note (e); }
+        void mouseDown (const juce::MouseEvent& e) override { note (e); }
+        void mouseDrag (const juce::MouseEvent& e) override { note (e); }
+        void mouseUp (const juce::MouseEvent& e) override { note (e); }
+
+        juce::Point<int> last { -1, -1 };
+
+    private:
+        void note (const juce::MouseEvent& e) { last = e.getEventRelativeTo (&window).getPosition(); }
+
+        juce::Component& window;
+    };
+
+    // The host's window: undecorated, at the screen origin, always as large as
+    // the editor it holds.
+    class HostWindow : public juce::Component
+    {
+    public:
+        explicit HostWindow (juce::AudioProcessorEditor* editorToShow) : editor (editorToShow)
+        {
+            setName ("Brevant Editor Test");
+            setOpaque (true);
+            addMouseListener (&tracker, true);
+            addAndMakeVisible (*editor);
+            editor->setTopLeftPosition (0, 0);
+            setSize (editor->getWidth(), editor->getHeight());
+            setTopLeftPosition (0, 0);
+            addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+            setVisible (true);
+            toFront (true);
+        }
+
+        ~HostWindow() override { removeMouseListener (&tracker); }
+
+        juce::AudioProcessorEditor& getEditor() { return *editor; }
+        juce::Point<int> lastMouseEvent() const { return tracker.last; }
+
+        void childBoundsChanged (juce::Component* child) override
+        {
+            if (child == editor.get())
+                setSize (editor->getWidth(), editor->getHeight());
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    private:
+        MouseTracker tracker { *this };
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+    };
+}
+
+class EditorTestApp : public juce::JUCEApplication, private juce::Timer
+{
+public:
+    const juce::String getApplicationName() override { return "Brevant Editor Test"; }
+    const juce::String getApplicationVersion() override { return "1.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        const auto args = getCommandLineParameterArray();
+        if (args.isEmpty())
+        {
+            std::fprintf (stderr, "usage: brevant_editor_test_app <output folder> [audio speed factor]\n");
+            setApplicationReturnValue (2);
+            quit();
+            return;
+        }
+
+        outputFolder = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+        outputFolder.createDirectory();
+        const double speed = args.size() > 1 ? args[1].getDoubleValue() : 1.0;
+
+        installSignalHandlers();
+
+        processor = std::make_unique<BrevantPluginAudioProcessor>();
+        processor->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
+        audio = std::make_unique<FakeAudioThread> (*processor, sampleRate, blockSize, speed);
+
+        openEditor();
+        startTimer (20);
+    }
+
+    void shutdown() override
+    {
+        stopTimer();
+        window.reset();
+        audio.reset();
+        if (processor != nullptr)
+            processor->releaseResources();
+        processor.reset();
+    }
+
+    void systemRequestedQuit() override { quitRequested.store (true); }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+private:
+    void timerCallback() override
+    {
+        if (quitRequested.exchange (false))
+        {
+            stopTimer();
+            window.reset();
+            // Let anything the editor posted before it went run against nothing.
+            juce::MessageManager::callAsync ([this]
+            {
+                audio.reset();
+                writeReport();
+                quit();
+            });
+            return;
+        }
+
+        if (reopenRequests.load() > 0)
+        {
+            reopenRequests.fetch_sub (1);
+            stopTimer();
+            window.reset();
+            juce::MessageManager::callAsync ([this]
+            {
+                openEditor();
+                startTimer (20);
+            });
+            return;
+        }
+
+        if (reportRequests.load() > 0)
+        {
+            reportRequests.fetch_sub (1);
+            writeReport();
+        }
+    }
+
+    void openEditor()
+    {
+        if (auto* editor = processor->createEditorIfNeeded())
+            window = std::make_unique<HostWindow> (editor);
+    }
+
+    // Writes widgets.txt (see describeComponents), state.xml (the processor's
+    // saved state as text) and, last, report.txt: one "name=value" a line with
+    // what the processor holds that the saved state does not show, the
+    // editor's size and the last mouse event the window handled. Each file is
+    // replaced whole, so a reader that waits for report.txt sees all three
+    // complete.
+    void writeReport()
+    {
+        auto& p = *processor;
+        juce::StringArray lines;
+        auto add = [&lines] (const char* name, const juce::String& value) { lines.add (juce::String (name) + "=" + value); };
+
+        juce::MemoryBlock state;
+        {
+            const juce::ScopedLock sl (p.stateLock);
+            add ("activeTrackType", p.activeTrackType);
+            add ("songApplied", p.currentSong.applied ? "1" : "0");
+            add ("songTempo", juce::String (p.currentSong.tempo, 1));
+            add ("songTuning", juce::String (p.currentSong.tuning));
+            add ("songKeyRoot", juce::String (p.currentSong.keyRoot));
+            add ("songKeyMajor", p.currentSong.keyMajor ? "1" : "0");
+            add ("reportLines", juce::String (juce::StringArray::fromLines (p.mixplanRawText.trimEnd()).size()));
+            add ("reportHash", juce::String::toHexString (p.mixplanRawText.hashCode64()));
+
+            if (p.master != nullptr)
+            {
+                const auto eq = p.master->getUserEq();
+                for (int i = 0; i < 3; ++i)
+                {
+                    add (("masterEqFreq" + juce::String (i)).toRawUTF8(), juce::String (eq.freq[i], 3));
+                    add (("masterEqGain" + juce::String (i)).toRawUTF8(), juce::String (eq.gainDb[i], 3));
+                }
+            }
+        }
+        p.getStateInformation (state);
+
+        add ("activeKind", juce::String (p.activeKind.load()));
+        add ("activeStripIndex", juce::String (p.activeStripIndex.load()));
+        add ("activeRoomIndex", juce::String (p.activeRoomIndex.load()));
+        add ("masterSoloBand", p.master != nullptr ? juce::String (p.master->soloBand.load()) : juce::String ("none"));
+        add ("masterShortTermLufs", p.master != nullptr ? juce::String (p.master->shortTermLufs.load(), 1) : juce::String ("none"));
+        for (size_t s = 0; s < p.channelStrips.size(); ++s)
+            add (("listenIndex" + juce::String ((int) s)).toRawUTF8(), juce::String (p.channelStrips[s]->listenIndex.load()));
+        add ("keyFinderHasSignal", p.keyFinder.hasSignal.load() ? "1" : "0");
+        add ("keyFinderBlockCount", juce::String (p.keyFinder.blockCount.load()));
+        add ("keyFinderDetectedKey", juce::String (p.keyFinder.detectedKey.load()));
+        add ("audioBlocks", juce::String (blocksAtLastLook = (audio != nullptr ? audio->blocksProcessed() : blocksAtLastLook)));
+
+        add ("editorOpen", window != nullptr ? "1" : "0");
+        if (window != nullptr)
+        {
+            auto& editor = window->getEditor();
+            add ("editorGeneric", dynamic_cast<juce::GenericAudioProcessorEditor*> (&editor) != nullptr ? "1" : "0");
+            add ("editorWidth", juce::String (editor.getWidth()));
+            add ("editorHeight", juce::String (editor.getHeight()));
+            const auto mouse = window->lastMouseEvent();
+            add ("lastMouseEvent", juce::String (mouse.x) + "," + juce::String (mouse.y));
+        }
+
+        if (window != nullptr)
+        {
+            juce::StringArray widgets;
+            describeComponents (*window, window->getEditor(), widgets);
+            outputFolder.getChildFile ("widgets.txt").replaceWithText (widgets.joinIntoString ("\n") + "\n", false, false, "\n");
+        }
+
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+            outputFolder.getChildFile ("state.xml").replaceWithText (xml->toString(), false, false, "\n");
+        outputFolder.getChildFile ("report.txt").replaceWithText (lines.joinIntoString ("\n") + "\n", false, false, "\n");
+    }
+
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 512;
+
+    juce::File outputFolder;
+    long blocksAtLastLook = 0;
+    std::unique_ptr<BrevantPluginAudioProcessor> processor;
+    std::unique_ptr<FakeAudioThread> audio;
+    std::unique_ptr<HostWindow> window;
+};
+
+START_JUCE_APPLICATION (EditorTestApp)

@@ -1,0 +1,19 @@
+# The editor in a real window: a small application that hosts it, driven by a
+# script with real mouse and keyboard events on a private virtual X server.
+# Included from tests/CMakeLists.txt.
+
+add_executable(brevant_editor_test_app ${CMAKE_CURRENT_SOURCE_DIR}/e2e/EditorTestApp.cpp)
+target_link_libraries(brevant_editor_test_app PRIVATE brevant_core)
+brevant_warnings(brevant_editor_test_app)
+
+add_test(NAME EditorRoad.RealWindow
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/editor-road.sh
+                 $<TARGET_FILE:brevant_editor_test_app> ${PROJECT_BINARY_DIR}/gallery)
+set_tests_properties(EditorRoad.RealWindow PROPERTIES LABELS e2e TIMEOUT 240)
+
+if(TARGET BrevantPlugin_Standalone)
+    add_test(NAME EditorRoad.StandaloneShowsTheEditor
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/standalone-shot.sh
+                     $<TARGET_FILE:BrevantPlugin_Standalone> ${PROJECT_BINARY_DIR}/gallery)
+    set_tests_properties(EditorRoad.StandaloneShowsTheEditor PROPERTIES LABELS e2e TIMEOUT 120)
+endif()

@@ -1,0 +1,517 @@
+#!/usr/bin/env bash
+# The editor in a real window, driven like a user: a tempo typed, tuning and
+# key picked by keyboard, CALCULATE, the badge, a track, back, the master, a
+# solo, an equaliser point dragged, a swipe back, the editor closed and
+# opened again. After each step the script checks the window's size (it is
+# the page's size at scale 1) and what the processor and the widgets hold; at
+# the end it checks the saved state and the last-song file byte for byte.
+# Then, each in a fresh process and HOME: a last song from an earlier session
+# fills the song page, a song applies where the last-song file cannot be
+# written, and a drag of the window's corner scales the editor, is stored and
+# comes back when the editor opens again.
+#
+# Usage: editor-road.sh <editor test app> <gallery folder> [audio speed factor]
+#
+# Runs on its own Xvfb with a private HOME and a stub browser; screenshots of
+# every page go to the gallery folder as window-*.png.
+
+set -uo pipefail
+
+APP=${1:?usage: editor-road.sh <editor test app> <gallery folder> [audio speed]}
+GALLERY=${2:?usage: editor-road.sh <editor test app> <gallery folder> [audio speed]}
+AUDIO_SPEED=${3:-4}
+WINDOW_NAME="Brevant Editor Test"
+
+# Typing 45 into the tempo field and then clicking "+": the step buttons never
+# take keyboard focus, so the field still holds 45 when the click arrives and
+# the step goes from 45 to 46, which clamps to 50.
+TEMPO_45_PLUS=50
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=x11-driver.sh
+source "$HERE/x11-driver.sh"
+
+E2E_T0=$(date +%s.%N)
+E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/brevant-editor-road-XXXXXX")
+OUT="$E2E_WORK/out"
+export HOME="$E2E_WORK/home"
+mkdir -p "$HOME" "$OUT" "$E2E_WORK/bin" "$GALLERY"
+LAST_SONG="$HOME/.config/Brevant/last-song.xml"
+APP_PID=""
+
+cleanup()
+{
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill -KILL "$APP_PID" 2>/dev/null
+        wait "$APP_PID" 2>/dev/null
+    fi
+    e2e_stop_xvfb
+    if [ "$E2E_FAILURES" -eq 0 ] && [ -z "${E2E_KEEP:-}" ]; then
+        rm -rf "$E2E_WORK"
+    else
+        echo "work folder kept: $E2E_WORK (app log: $E2E_WORK/app.log)"
+    fi
+}
+trap cleanup EXIT
+
+# Whatever the help button opens lands here instead of in a browser.
+cat >"$E2E_WORK/bin/xdg-open" <<EOF
+#!/bin/sh
+printf '%s' "\$1" > "$E2E_WORK/help-url.txt"
+EOF
+chmod +x "$E2E_WORK/bin/xdg-open"
+
+# ---------------------------------------------------------------------------
+# The application: start, ask for a report, reopen the editor, quit.
+
+app_start()
+{
+    PATH="$E2E_WORK/bin:$PATH" "$APP" "$OUT" "$AUDIO_SPEED" >"$E2E_WORK/app.log" 2>&1 &
+    APP_PID=$!
+    WINDOW=$(e2e_wait_window "$WINDOW_NAME" 30) || e2e_die "the editor's window did not appear"
+    e2e_log "window $WINDOW at $(e2e_window_position "$WINDOW"), $(e2e_window_size "$WINDOW")"
+}
+
+# Asks the app for report.txt, widgets.txt and state.xml, and waits for them.
+app_report()
+{
+    rm -f "$OUT/report.txt"
+    kill -USR1 "$APP_PID" || e2e_die "the app is gone"
+    e2e_wait_until 10 test -f "$OUT/report.txt" || e2e_die "the app wrote no report"
+}
+
+app_value() { sed -n "s/^$1=//p" "$OUT/report.txt" | head -1; }
+
+# Input events and the report request travel different ways into the app, so
+# a report may come before the last click was handled. soon asks for reports
+# until the condition holds (or 20 seconds pass); the check that follows then
+# reads the last report.
+soon()
+{
+    local deadline=$((SECONDS + 20))
+    while :; do
+        app_report
+        "$@" && return 0
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.1
+    done
+}
+
+value_is() { [ "$(app_value "$1")" == "$2" ]; }
+value_near() { awk -v a="$(app_value "$1")" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "" && d <= t) }'; }
+widget_is() { [ "$(widget_text "$1" "$2")" == "$3" ]; }
+# The four SOLO buttons' states, band 1 first: "0 1 0 0" when band 2 is lit.
+solo_states() { awk -F'|' '$1 == "Button" && $3 == "SOLO" && $4 == 1 { sub("toggle=", "", $6); s = s (s == "" ? "" : " ") $6 } END { print s }' "$OUT/widgets.txt"; }
+
+widget_extra_is() { [ "$(widget_extra "$1")" == "$2" ]; }
+
+app_reopen()
+{
+    local old=$WINDOW
+    kill -USR2 "$APP_PID" || e2e_die "the app is gone"
+    e2e_wait_until 10 window_gone "$old" || e2e_die "the editor's window did not close"
+    WINDOW=$(e2e_wait_window "$WINDOW_NAME" 15) || e2e_die "the editor's window did not reopen"
+}
+
+window_gone() { ! xdotool search --onlyvisible --name "^${WINDOW_NAME}\$" 2>/dev/null | grep -qx "$1"; }
+
+app_quit()
+{
+    rm -f "$OUT/report.txt"
+    kill -TERM "$APP_PID"
+    local status=0
+    e2e_wait_until 20 app_has_ended || e2e_die "the app did not quit"
+    wait "$APP_PID" || status=$?
+    APP_PID=""
+    e2e_expect "app exit status" "$status" 0
+    [ -f "$OUT/report.txt" ] || e2e_die "the app wrote no final report"
+}
+
+app_has_ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
+
+# Waits until the window has handled every input sent so far: the pointer
+# goes to a fresh spot in the editor's empty top-left corner (where nothing
+# reacts to it) and the app reports a mouse event there. Events are handled
+# in order, so the clicks and keys before it have been handled too.
+#
+# The framework's X11 event loop wakes up when the connection has data; an
+# event that the X library has already taken off the connection (while the
+# app waited for some other reply) can sit unhandled until the next X event
+# arrives. So when the app does not answer soon, the pointer moves again,
+# which also delivers whatever was left waiting.
+SYNC_TOGGLE=0
+sync_input()
+{
+    local x=3 y i deadline=$((SECONDS + 20))
+    while :; do
+        y=$((3 + SYNC_TOGGLE))
+        SYNC_TOGGLE=$((1 - SYNC_TOGGLE))
+        xdotool mousemove --sync "$x" "$y"
+        for i in 1 2 3 4; do
+            sleep 0.05
+            app_report
+            value_is lastMouseEvent "$x,$y" && return 0
+        done
+        [ $SECONDS -lt $deadline ] || e2e_die "the window did not catch up with the input"
+    done
+}
+E2E_AFTER_INPUT=sync_input
+
+menu_is_open() { xdotool search --onlyvisible --name '^menu$' >/dev/null 2>&1; }
+menu_is_closed() { ! menu_is_open; }
+
+# Opens a field box's menu with a click (no sync: the menu holds the input),
+# moves down one item and takes it with Return.
+pick_next_item()
+{
+    E2E_AFTER_INPUT= click_widget ComboBox "$1" "$2" "$3"
+    e2e_wait_until 10 menu_is_open || e2e_die "the menu of \"$1\" did not open"
+    E2E_AFTER_INPUT= e2e_key Down Return
+    e2e_wait_until 10 menu_is_closed || e2e_die "the menu of \"$1\" did not close"
+    sync_input
+}
+
+# ---------------------------------------------------------------------------
+# Widgets, as the app lists them: kind|componentID|text|showing|x,y,w,h|extra
+
+# The text of the first showing widget of a kind (optionally the n-th).
+widget_text()
+{
+    awk -F'|' -v k="$1" -v n="${2:-1}" '$1 == k && $4 == 1 { if (++i == n) { print $3; exit } }' "$OUT/widgets.txt"
+}
+
+widget_extra()
+{
+    awk -F'|' -v k="$1" -v n="${2:-1}" '$1 == k && $4 == 1 { if (++i == n) { print $6; exit } }' "$OUT/widgets.txt"
+}
+
+# Is a widget of this kind and text showing?
+widget_showing()
+{
+    awk -F'|' -v k="$1" -v t="$2" '$1 == k && $3 == t && $4 == 1 { found = 1 } END { exit !found }' "$OUT/widgets.txt"
+}
+
+# Checks that the point we are about to click lies inside the showing widget
+# of this kind and text: the coordinates in this script come from the layout's
+# rectangles, and this proves they are where the window has them.
+expect_widget_at()
+{
+    local kind=$1 text=$2 x=$3 y=$4
+    if awk -F'|' -v k="$kind" -v t="$text" -v x="$x" -v y="$y" '
+        $1 == k && $3 == t && $4 == 1 {
+            split($5, b, ",")
+            if (x >= b[1] + 2 && x < b[1] + b[3] - 2 && y >= b[2] + 2 && y < b[2] + b[4] - 2) found = 1
+        }
+        END { exit !found }' "$OUT/widgets.txt"; then
+        e2e_log "ok   $kind \"$text\" is at ($x,$y)"
+    else
+        e2e_fail "$kind \"$text\" is not at ($x,$y): $(awk -F'|' -v k="$kind" -v t="$text" '$1 == k && $3 == t' "$OUT/widgets.txt" | tr '\n' ' ')"
+    fi
+}
+
+click_widget()
+{
+    expect_widget_at "$@"
+    e2e_click "$3" "$4"
+}
+
+# ---------------------------------------------------------------------------
+# Pages and files
+
+shot()
+{
+    e2e_shot "$GALLERY/window-$1.png" "$(e2e_window_size "$WINDOW")+0+0"
+    e2e_log "screenshot window-$1.png"
+}
+
+expect_page()
+{
+    e2e_wait_size "$WINDOW" "$1" "${2:-20}"
+}
+
+# The last-song file's exact bytes: a declaration, an empty line and the
+# element, every line ending in CR LF.
+expect_last_song()
+{
+    local expected
+    expected=$(printf '<?xml version="1.0" encoding="UTF-8"?>\r\n\r\n<SONG tempo="%s" tuning="%s" keyRoot="%s" major="%s"/>\r\n' "$@" | od -An -c)
+    if [ ! -f "$LAST_SONG" ]; then
+        e2e_fail "last-song.xml is missing"
+    elif [ "$(od -An -c "$LAST_SONG")" == "$expected" ]; then
+        e2e_log "ok   last-song.xml holds tempo=$1 tuning=$2 keyRoot=$3 major=$4 ($(stat -c %s "$LAST_SONG") bytes)"
+    else
+        e2e_fail "last-song.xml differs: $(od -An -c "$LAST_SONG" | tr -s ' ' | head -c 400)"
+    fi
+}
+
+expect_song()
+{
+    e2e_expect "song applied" "$(app_value songApplied)" 1
+    e2e_expect "song tempo" "$(app_value songTempo)" "$1"
+    e2e_expect "song tuning" "$(app_value songTuning)" "$2"
+    e2e_expect "song key root" "$(app_value songKeyRoot)" "$3"
+    e2e_expect "song major" "$(app_value songKeyMajor)" "$4"
+}
+
+expect_selection()
+{
+    e2e_expect "active kind" "$(app_value activeKind)" "$1"
+    e2e_expect "active strip" "$(app_value activeStripIndex)" "$2"
+    e2e_expect "active room" "$(app_value activeRoomIndex)" "$3"
+    e2e_expect "active track type" "$(app_value activeTrackType)" "$4"
+}
+
+# The key finder's result as the song page paints it: the text of the hidden
+# label that holds it ("–", "Analyzing..." or a key name such as "A Minor";
+# the audio is in A minor). The other hidden label holds the page's hint.
+key_result() { awk -F'|' '$1 == "Label" && $4 == 0 && $3 !~ /^Don/ { print $3; exit }' "$OUT/widgets.txt"; }
+key_result_is() { [ "$(key_result)" == "$1" ]; }
+
+key_finder_has_named_a_key()
+{
+    app_report
+    key_result_is "A Minor"
+}
+
+# ---------------------------------------------------------------------------
+
+e2e_require_tools
+e2e_watchdog 200
+e2e_start_xvfb
+
+e2e_step "0 open the editor on a fresh processor"
+app_start
+expect_page 760x470 10 || e2e_die "the editor did not open on the song page"
+app_report
+e2e_expect "editor is not the generic one" "$(app_value editorGeneric)" 0
+e2e_expect "tempo field" "$(widget_text TextEditor)" 120
+e2e_expect "tuning box" "$(widget_text ComboBox 1)" "Modern 440Hz"
+e2e_expect "key box" "$(widget_text ComboBox 2)" "Am"
+widget_showing Button "< Back" && e2e_fail "\"< Back\" shows on a fresh processor"
+e2e_expect "song applied" "$(app_value songApplied)" 0
+expect_selection 0 -1 -1 ""
+[ -e "$LAST_SONG" ] && e2e_fail "last-song.xml exists before any CALCULATE"
+
+e2e_step "help opens the manual and stays on the page"
+click_widget Button "?" 714 45
+e2e_wait_until 5 test -s "$E2E_WORK/help-url.txt" || e2e_fail "the help button opened nothing"
+url=$(cat "$E2E_WORK/help-url.txt" 2>/dev/null)
+[[ "$url" == */plugin-manual ]] && e2e_log "ok   help opened $url" || e2e_fail "help opened '$url'"
+expect_page 760x470 1
+
+e2e_step "1 type a tempo"
+click_widget TextEditor 120 519 130
+e2e_type "97,5"
+soon widget_is TextEditor 1 "97,5"
+e2e_expect "tempo field" "$(widget_text TextEditor)" "97,5"
+
+e2e_step "2 tuning and key by keyboard"
+pick_next_item "Modern 440Hz" 519 215
+pick_next_item "Am" 519 293
+app_report
+e2e_expect "tuning box" "$(widget_text ComboBox 1)" "Classical 432Hz"
+e2e_expect "key box" "$(widget_text ComboBox 2)" "A#m"
+e2e_expect "song still not applied" "$(app_value songApplied)" 0
+
+e2e_step "the key finder names the key of the audio"
+if e2e_wait_until 30 key_finder_has_named_a_key; then
+    e2e_log "ok   the song page shows \"A Minor\""
+else
+    e2e_fail "the song page names no key; the key finder holds key $(app_value keyFinderDetectedKey) after $(app_value keyFinderBlockCount) blocks"
+fi
+shot song-page
+
+e2e_step "3 CALCULATE"
+click_widget Button CALCULATE 380 408
+expect_page 760x612
+app_report
+expect_song 97.5 432 10 0
+e2e_expect "report lines" "$(app_value reportLines)" 316
+e2e_expect "active kind" "$(app_value activeKind)" 0
+expect_last_song 97.5 432 10 0
+report_of_97_5=$(app_value reportHash)
+shot track-page
+
+e2e_step "4 pick Kick"
+e2e_click 231 90
+expect_page 650x260
+app_report
+expect_selection 1 6 -1 Kick
+expect_widget_at Button "< Back" 53 37
+shot module-kick
+
+e2e_step "5 back"
+e2e_click 53 37
+expect_page 760x612
+app_report
+expect_selection 1 6 -1 Kick
+
+e2e_step "6 the badge opens the song page with the song"
+e2e_click 86 398
+expect_page 760x470
+app_report
+e2e_expect "tempo field" "$(widget_text TextEditor)" 97.5
+e2e_expect "tuning box" "$(widget_text ComboBox 1)" "Classical 432Hz"
+e2e_expect "key box" "$(widget_text ComboBox 2)" "A#m"
+widget_showing Button "< Back" || e2e_fail "\"< Back\" does not show with a report"
+
+e2e_step "Reset starts the key finder again"
+e2e_expect "key finder result" "$(key_result)" "A Minor"
+click_widget Button Reset 684 348
+soon key_result_is "Analyzing..."
+e2e_expect "key finder result after Reset" "$(key_result)" "Analyzing..."
+if e2e_wait_until 30 key_finder_has_named_a_key; then
+    e2e_log "ok   the song page shows \"A Minor\" again"
+else
+    e2e_fail "no key after Reset; the key finder holds key $(app_value keyFinderDetectedKey) after $(app_value keyFinderBlockCount) blocks"
+fi
+
+e2e_step "7 an unusable tempo changes nothing"
+before_mtime=$(stat -c %.9Y "$LAST_SONG" 2>/dev/null)
+click_widget TextEditor 97.5 519 130
+e2e_type "."
+e2e_key Return
+# The whole text selected again is the sign that Return was handled.
+soon widget_extra_is TextEditor "focus=1;selection=0-1"
+e2e_expect "tempo field" "$(widget_text TextEditor)" "."
+e2e_expect "tempo field focus and selection" "$(widget_extra TextEditor)" "focus=1;selection=0-1"
+expect_page 760x470 1
+expect_song 97.5 432 10 0
+e2e_expect "last-song.xml untouched" "$(stat -c %.9Y "$LAST_SONG" 2>/dev/null)" "$before_mtime"
+
+e2e_step "8 type over the selection and press Return"
+e2e_type "97"
+e2e_key Return
+expect_page 760x612
+app_report
+expect_song 97.0 432 10 0
+expect_selection 1 6 -1 Kick
+[ "$(app_value reportHash)" != "$report_of_97_5" ] && e2e_log "ok   the report was generated again" \
+    || e2e_fail "the report did not change with the tempo"
+expect_last_song 97.0 432 10 0
+
+e2e_step "8b the step button after typing, then a tempo above the range"
+e2e_click 86 398
+expect_page 760x470
+app_report
+click_widget TextEditor 97 519 130
+e2e_type "45"
+soon widget_is TextEditor 1 45
+click_widget Button "+" 700 130
+soon widget_is TextEditor 1 "$TEMPO_45_PLUS"
+e2e_expect "45 then +" "$(widget_text TextEditor)" "$TEMPO_45_PLUS"
+click_widget TextEditor "$TEMPO_45_PLUS" 519 130
+e2e_type "250"
+click_widget Button CALCULATE 380 408
+expect_page 760x612
+app_report
+expect_song 180.0 432 10 0
+expect_last_song 180.0 432 10 0
+
+e2e_step "9 pick Master"
+e2e_click 659 328
+expect_page 680x590
+app_report
+expect_selection 3 -1 -1 Master
+e2e_expect "kick still in normal listening" "$(app_value listenIndex6)" -2
+
+e2e_step "10 solo band 2"
+click_widget Button SOLO 262 433
+soon value_is masterSoloBand 1
+e2e_expect "master solo band" "$(app_value masterSoloBand)" 1
+e2e_expect "SOLO buttons lit" "$(solo_states)" "0 1 0 0"
+
+e2e_step "11 drag the second equaliser point"
+e2e_drag 521 517 455 496
+soon value_near masterEqGain1 1.537 0.01
+e2e_expect_near "master point 2 frequency" "$(app_value masterEqFreq1)" 632.456 0.5
+e2e_expect_near "master point 2 gain" "$(app_value masterEqGain1)" 1.537 0.01
+shot module-master
+
+e2e_step "12 swipe back to the track page"
+e2e_drag 5 150 95 150
+expect_page 760x612
+app_report
+expect_selection 3 -1 -1 Master
+
+e2e_step "13 close and reopen"
+app_reopen
+expect_page 680x590 10
+app_report
+expect_selection 3 -1 -1 Master
+e2e_expect "master still solos band 2" "$(app_value masterSoloBand)" 1
+# The new panel shows the solo the master still plays.
+e2e_expect "SOLO buttons lit" "$(solo_states)" "0 1 0 0"
+shot module-master-reopened
+
+e2e_step "14 quit"
+app_quit
+expect_song 180.0 432 10 0
+expect_selection 3 -1 -1 Master
+e2e_expect "audio ran" "$(awk -v n="$(app_value audioBlocks)" 'BEGIN { print (n > 0) }')" 1
+state=$(cat "$OUT/state.xml")
+for attribute in 'activeTrackType="Master"' 'songTempo="180.0"' 'songTuning="432"' 'songKeyRoot="10"'; do
+    [[ "$state" == *"$attribute"* ]] && e2e_log "ok   state has $attribute" || e2e_fail "state lacks $attribute"
+done
+e2e_expect_near "state's point 2 frequency" "$(sed -n 's/.*masterEQ1_freq="\([^"]*\)".*/\1/p' "$OUT/state.xml")" 632.456 0.5
+e2e_expect_near "state's point 2 gain" "$(sed -n 's/.*masterEQ1_gain="\([^"]*\)".*/\1/p' "$OUT/state.xml")" 1.537 0.01
+expect_last_song 180.0 432 10 0
+
+# ---------------------------------------------------------------------------
+# Variants, each in a fresh process with a fresh HOME.
+
+fresh_home()
+{
+    export HOME="$E2E_WORK/$1"
+    OUT="$E2E_WORK/out-$1"
+    LAST_SONG="$HOME/.config/Brevant/last-song.xml"
+    mkdir -p "$HOME" "$OUT"
+}
+
+e2e_step "a last song from an earlier session fills the song page"
+fresh_home home-last-song
+mkdir -p "$HOME/.config/Brevant"
+printf '<song tempo="300" tuning="400" keyRoot="14" major="yes"/>' >"$LAST_SONG"
+app_start
+expect_page 760x470
+app_report
+e2e_expect "tempo field" "$(widget_text TextEditor)" 180
+e2e_expect "tuning box" "$(widget_text ComboBox 1)" "Modern 440Hz"
+e2e_expect "key box" "$(widget_text ComboBox 2)" "D"
+e2e_expect "song applied" "$(app_value songApplied)" 0
+app_quit
+e2e_expect "last-song.xml as it was" "$(cat "$LAST_SONG")" '<song tempo="300" tuning="400" keyRoot="14" major="yes"/>'
+
+e2e_step "with no room for the last-song file the song still applies"
+fresh_home home-unwritable
+mkdir -p "$HOME/.config"
+: >"$HOME/.config/Brevant"
+app_start
+expect_page 760x470
+app_report
+click_widget TextEditor 120 519 130
+e2e_type "97,5"
+e2e_key Return
+expect_page 760x612
+app_report
+expect_song 97.5 440 9 0
+[ -f "$HOME/.config/Brevant" ] && [ ! -s "$HOME/.config/Brevant" ] && e2e_log "ok   nothing was written" \
+    || e2e_fail "something was written where the folder should be"
+app_quit
+
+e2e_step "dragging the corner scales the editor and remembers the scale"
+fresh_home home-scale
+app_start
+expect_page 760x470
+# The corner resizer covers the bottom-right 18 x 18 pixels; half as large
+# again is 1140 x 705.
+e2e_drag 752 462 1132 697 10
+expect_page 1140x705
+e2e_expect "ui_scale.txt" "$(od -An -c "$HOME/.config/Brevant/ui_scale.txt" | tr -s ' ')" " 1 . 5 0 0"
+shot song-page-scaled
+app_reopen
+expect_page 1140x705 10
+app_quit
+
+e2e_log "done: $E2E_FAILURES failed check(s)"
+[ "$E2E_FAILURES" -eq 0 ]

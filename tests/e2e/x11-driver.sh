@@ -1,0 +1,228 @@
+# Helpers for driving a window on a private virtual X server: start the
+# server, wait for windows and sizes, click, drag, type, take screenshots and
+# read pixels. Sourced by the real-window test scripts; needs Xvfb, xdotool,
+# xwd and ImageMagick's convert (called by its Debian path, since another
+# "convert" may come first on PATH).
+#
+# Every wait polls with a deadline, so a missing window or a page that never
+# comes fails the test with a message instead of hanging it.
+
+CONVERT=/usr/bin/convert
+E2E_FAILURES=0
+E2E_STEP="start"
+
+e2e_log() { printf '[%6.2fs] %s\n' "$(e2e_elapsed)" "$*"; }
+
+e2e_elapsed()
+{
+    local now
+    now=$(date +%s.%N)
+    awk -v a="$E2E_T0" -v b="$now" 'BEGIN { printf "%.2f", b - a }'
+}
+
+e2e_step() { E2E_STEP="$*"; e2e_log "== $*"; }
+
+# A failed check is reported and counted; the road goes on so one run shows
+# every fault. e2e_die stops at once (nothing sensible can follow).
+e2e_fail() { E2E_FAILURES=$((E2E_FAILURES + 1)); e2e_log "FAIL [$E2E_STEP] $*"; }
+e2e_die() { E2E_FAILURES=$((E2E_FAILURES + 1)); e2e_log "FATAL [$E2E_STEP] $*"; exit 1; }
+
+# Ends the script (through its EXIT trap) if it runs longer than the given
+# number of seconds in total, whatever it is waiting for. The watcher checks
+# ten times a second whether the script still runs and leaves with it.
+e2e_watchdog()
+{
+    local limit=$1 script=$$
+    trap 'e2e_log "FATAL [$E2E_STEP] the whole run took longer than '"$limit"' s"; E2E_FAILURES=$((E2E_FAILURES + 1)); exit 1' USR2
+    (
+        for ((i = 0; i < limit * 10; i++)); do
+            sleep 0.1
+            kill -0 "$script" 2>/dev/null || exit 0
+        done
+        kill -USR2 "$script" 2>/dev/null
+    ) >/dev/null 2>&1 &
+}
+
+e2e_require_tools()
+{
+    local missing=()
+    for tool in Xvfb xdotool xwd; do
+        command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    [ -x "$CONVERT" ] || missing+=("$CONVERT")
+    [ ${#missing[@]} -eq 0 ] || e2e_die "missing tools: ${missing[*]} (scripts/setup.sh installs them)"
+}
+
+# expect NAME ACTUAL EXPECTED
+e2e_expect()
+{
+    if [ "$2" == "$3" ]; then
+        e2e_log "ok   $1 = $2"
+    else
+        e2e_fail "$1: got '$2', expected '$3'"
+    fi
+}
+
+# expect_near NAME ACTUAL EXPECTED TOLERANCE
+e2e_expect_near()
+{
+    if awk -v a="$2" -v b="$3" -v t="$4" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "" && d <= t) }'; then
+        e2e_log "ok   $1 = $2 (expected $3 +- $4)"
+    else
+        e2e_fail "$1: got '$2', expected $3 +- $4"
+    fi
+}
+
+# Polls a command until it succeeds or the timeout (seconds) passes.
+e2e_wait_until()
+{
+    local timeout=$1
+    shift
+    local deadline
+    deadline=$(awk -v t="$timeout" -v n="$(date +%s.%N)" 'BEGIN { printf "%.3f", n + t }')
+    while ! "$@"; do
+        if awk -v d="$deadline" -v n="$(date +%s.%N)" 'BEGIN { exit !(n > d) }'; then
+            return 1
+        fi
+        sleep 0.05
+    done
+    return 0
+}
+
+# Starts Xvfb on a display number it picks itself (no race with other servers)
+# and exports DISPLAY. The screen is large enough that no editor page has to
+# shrink to fit, so editor coordinates are screen pixels.
+e2e_start_xvfb()
+{
+    local fifo_dir
+    fifo_dir=$(mktemp -d)
+    mkfifo "$fifo_dir/display"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo_dir/display" >"$E2E_WORK/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    local number
+    read -r -t 10 number <"$fifo_dir/display" || e2e_die "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
+    rm -rf "$fifo_dir"
+    export DISPLAY=":$number"
+    e2e_log "Xvfb on $DISPLAY"
+}
+
+e2e_stop_xvfb()
+{
+    if [ -n "${E2E_XVFB_PID:-}" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null || true
+        wait "$E2E_XVFB_PID" 2>/dev/null || true
+        E2E_XVFB_PID=""
+    fi
+}
+
+# Prints the id of the one visible window with this exact name, waiting for it.
+e2e_wait_window()
+{
+    local name=$1 timeout=${2:-15} id=""
+    local deadline=$((SECONDS + timeout))
+    while [ $SECONDS -le $deadline ]; do
+        id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | tail -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
+
+e2e_window_size() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | awk -F= '/^WIDTH/ { w = $2 } /^HEIGHT/ { h = $2 } END { print w "x" h }'; }
+e2e_window_position() { xdotool getwindowgeometry --shell "$1" 2>/dev/null | awk -F= '/^X=/ { x = $2 } /^Y=/ { y = $2 } END { print x "," y }'; }
+
+e2e_size_is() { [ "$(e2e_window_size "$1")" == "$2" ]; }
+
+# Waits until the window has the size WxH; fails the step if it never does.
+e2e_wait_size()
+{
+    local window=$1 size=$2 timeout=${3:-5}
+    if e2e_wait_until "$timeout" e2e_size_is "$window" "$size"; then
+        e2e_log "ok   window is $size"
+        return 0
+    fi
+    e2e_fail "window stayed $(e2e_window_size "$window"), expected $size"
+    return 1
+}
+
+# Input. The pointer is moved first and given a moment, so the framework sees
+# the enter and hover before the press, as with a real mouse. After every
+# action the command named by E2E_AFTER_INPUT (if any) runs: a script sets it
+# to something that waits until the application has handled the input.
+e2e_after_input()
+{
+    sleep "${E2E_SETTLE:-0.15}"
+    if [ -n "${E2E_AFTER_INPUT:-}" ]; then
+        "$E2E_AFTER_INPUT"
+    fi
+}
+
+e2e_click()
+{
+    xdotool mousemove --sync "$1" "$2"
+    sleep 0.08
+    xdotool mousedown 1
+    sleep 0.05
+    xdotool mouseup 1
+    e2e_after_input
+}
+
+# Presses at one point, moves in steps and releases at another.
+e2e_drag()
+{
+    local x1=$1 y1=$2 x2=$3 y2=$4 steps=${5:-6} i
+    xdotool mousemove --sync "$x1" "$y1"
+    sleep 0.08
+    xdotool mousedown 1
+    sleep 0.08
+    for ((i = 1; i <= steps; i++)); do
+        xdotool mousemove --sync $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
+        sleep 0.03
+    done
+    sleep 0.05
+    xdotool mouseup 1
+    e2e_after_input
+}
+
+e2e_type() { xdotool type --delay 40 -- "$1"; e2e_after_input; }
+e2e_key() { xdotool key --delay 60 "$@"; e2e_after_input; }
+
+# Screenshot of a screen area (WxH+X+Y) into a PNG.
+e2e_shot()
+{
+    local file=$1 area=$2
+    mkdir -p "$(dirname "$file")"
+    xwd -root -silent | "$CONVERT" xwd:- -crop "$area" +repage "$file"
+}
+
+# The colour of one pixel of a PNG as RRGGBB (upper case).
+e2e_pixel()
+{
+    "$CONVERT" "$1" -crop "1x1+$2+$3" +repage -depth 8 -alpha off txt:- \
+        | sed -n '2s/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'a-f' 'A-F'
+}
+
+# colour_near RRGGBB RRGGBB TOLERANCE: every channel within the tolerance.
+e2e_colour_near()
+{
+    local a=$1 b=$2 t=$3 i d
+    [[ "$a" =~ ^[0-9A-F]{6}$ ]] || return 1
+    for i in 0 2 4; do
+        d=$(( 16#${a:$i:2} - 16#${b:$i:2} ))
+        [ $d -lt 0 ] && d=$(( -d ))
+        [ $d -le "$t" ] || return 1
+    done
+    return 0
+}
+
+# expect_pixel NAME PNG X Y RRGGBB [tolerance per channel]
+e2e_expect_pixel()
+{
+    local name=$1 png=$2 x=$3 y=$4 want=$5 tol=${6:-0} got
+    got=$(e2e_pixel "$png" "$x" "$y")
+    if e2e_colour_near "$got" "$want" "$tol"; then
+        e2e_log "ok   $name: pixel ($x,$y) = $got"
+    else
+        e2e_fail "$name: pixel ($x,$y) = '$got', expected $want (+-$tol)"
+    fi
+}
