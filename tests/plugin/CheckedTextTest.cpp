@@ -1,5 +1,7 @@
 #include "plugin/CheckedText.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -79,25 +81,6 @@ TEST (CheckedText, ASequenceCutByTheRangeIsInvalidEvenWhenItsBytesFollow)
 
 namespace
 {
-    struct ScratchFolder
-    {
-        ScratchFolder() { folder.createDirectory(); }
-        ~ScratchFolder() { folder.deleteRecursively(); }
-
-        juce::File write (const char* name, const std::string& bytes) const
-        {
-            auto f = folder.getChildFile (name);
-            if (bytes.empty())
-                f.create(); // replaceWithData deletes the file when given no bytes
-            else
-                f.replaceWithData (bytes.data(), bytes.size());
-            return f;
-        }
-
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("checked-text", "", false);
-    };
-
     struct FileCase
     {
         const char* what;
@@ -110,7 +93,7 @@ namespace
 
 TEST (CheckedText, ReadSmallTextFileTable)
 {
-    ScratchFolder scratch;
+    ScratchFolder scratch ("checked-text");
     const juce::String untouched ("untouched");
 
     const auto eightBytes = scratch.write ("eight.txt", "1.250000");

@@ -6,6 +6,8 @@
 #include "ui/LastSongFile.h"
 #include "ui/UiScaleFile.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,26 +18,6 @@ namespace
     {
         return std::string (list.begin(), list.end());
     }
-
-    struct ScratchFile
-    {
-        ScratchFile() { folder.createDirectory(); }
-        ~ScratchFile() { folder.deleteRecursively(); }
-
-        juce::File write (const std::string& bytes) const
-        {
-            auto f = folder.getChildFile ("file");
-            f.deleteFile();
-            if (bytes.empty())
-                f.create(); // replaceWithData deletes the file when given no bytes
-            else
-                f.replaceWithData (bytes.data(), bytes.size());
-            return f;
-        }
-
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("editor-files", "", false);
-    };
 
     struct BadFileCase
     {
@@ -61,14 +43,14 @@ namespace
 
 TEST (EditorFilesCheck, DamagedLastSongFilesGiveTheDefaultSong)
 {
-    ScratchFile scratch;
+    ScratchFolder scratch ("editor-files");
     SongSettings defaults; // 120, 440, A minor, not applied
 
     for (const auto& c : badLastSongFiles)
-        EXPECT_EQ (LastSongFile::read (scratch.write (c.bytes)), defaults) << c.what;
+        EXPECT_EQ (LastSongFile::read (scratch.write ("file", c.bytes)), defaults) << c.what;
 
     // The same file without the damage is read.
-    const auto song = LastSongFile::read (scratch.write (declaration + "<SONG tempo=\"97.5\" tuning=\"432\" keyRoot=\"10\" major=\"0\"/>\r\n"));
+    const auto song = LastSongFile::read (scratch.write ("file", declaration + "<SONG tempo=\"97.5\" tuning=\"432\" keyRoot=\"10\" major=\"0\"/>\r\n"));
     EXPECT_EQ (song.tempo, 97.5);
     EXPECT_EQ (song.tuning, 432);
     EXPECT_EQ (song.keyRoot, 10);
@@ -76,7 +58,7 @@ TEST (EditorFilesCheck, DamagedLastSongFilesGiveTheDefaultSong)
 
 TEST (EditorFilesCheck, DamagedScaleFilesGiveScaleOne)
 {
-    ScratchFile scratch;
+    ScratchFolder scratch ("editor-files");
 
     const BadFileCase cases[] = {
         { "lone lead byte after the number", "1.250" + b ({ 0xc3 }) },
@@ -88,8 +70,8 @@ TEST (EditorFilesCheck, DamagedScaleFilesGiveScaleOne)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (UiScaleFile::read (scratch.write (c.bytes)), 1.0f) << c.what;
+        EXPECT_EQ (UiScaleFile::read (scratch.write ("file", c.bytes)), 1.0f) << c.what;
 
-    EXPECT_EQ (UiScaleFile::read (scratch.write ("1.250" + std::string (UiScaleFile::maxBytes - 5, ' '))), 1.25f)
+    EXPECT_EQ (UiScaleFile::read (scratch.write ("file", "1.250" + std::string (UiScaleFile::maxBytes - 5, ' '))), 1.25f)
         << "exactly the limit";
 }
