@@ -7,6 +7,8 @@
 
 #include "dsp/KeyFinder.h"
 
+#include "BenchCounters.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -90,23 +92,23 @@ void timeAnalysisBlocks (benchmark::State& state, const std::vector<float>& bloc
     std::sort (times.begin(), times.end());
     const auto percentile = [&times] (double p) { return times[(size_t) (p * (double) (times.size() - 1))]; };
 
-    state.counters["budget_fraction"] = total / (double) times.size() / hostBlockSeconds;
-    state.counters["p99_budget_fraction"] = percentile (0.99) / hostBlockSeconds;
-    state.counters["worst_budget_fraction"] = times.back() / hostBlockSeconds;
+    state.counters["mean_block"] = total / (double) times.size() / hostBlockSeconds;
+    state.counters["p99_block"] = percentile (0.99) / hostBlockSeconds;
+    state.counters["worst_block"] = times.back() / hostBlockSeconds;
 }
 
-void BM_KeyFinderAnalysisBlock (benchmark::State& state)
+void BM_KeyFinder_AnalysisBlock (benchmark::State& state)
 {
     timeAnalysisBlocks (state, musicBlock());
 }
 
-void BM_KeyFinderSilentAnalysisBlock (benchmark::State& state)
+void BM_KeyFinder_SilentAnalysisBlock (benchmark::State& state)
 {
     timeAnalysisBlocks (state, std::vector<float> ((size_t) KeyFinder::fftSize, 0.0f));
 }
 
 // The average over every sample, analysis included.
-void BM_KeyFinderPushSample (benchmark::State& state)
+void BM_KeyFinder_PushSample (benchmark::State& state)
 {
     const auto block = musicBlock();
     auto finder = warmedUpFinder (block);
@@ -134,6 +136,6 @@ void BM_KeyFinderPushSample (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_KeyFinderAnalysisBlock)->UseManualTime()->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_KeyFinderSilentAnalysisBlock)->UseManualTime()->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_KeyFinderPushSample)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_KeyFinder_AnalysisBlock)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_KeyFinder_SilentAnalysisBlock)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_KeyFinder_PushSample)->Unit (benchmark::kMicrosecond);

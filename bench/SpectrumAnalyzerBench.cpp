@@ -20,7 +20,7 @@ void fillNoise (SpectrumAnalyzer& a)
         a.pushSample (random.nextFloat() * 2.0f - 1.0f);
 }
 
-void BM_SpectrumRunFFT (benchmark::State& state)
+void BM_SpectrumAnalyzer_RunFFT (benchmark::State& state)
 {
     SpectrumAnalyzer a;
     a.prepare (48000.0);
@@ -32,9 +32,9 @@ void BM_SpectrumRunFFT (benchmark::State& state)
     }
     state.SetLabel (JUCE_DSP_USE_SHARED_FFTW ? "FFTW engine if libfftw3f loads" : "built-in engine");
 }
-BENCHMARK (BM_SpectrumRunFFT)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_SpectrumAnalyzer_RunFFT)->Unit (benchmark::kMicrosecond);
 
-void BM_RealForwardTransform (benchmark::State& state)
+void BM_Fft_RealForward (benchmark::State& state)
 {
     const int order = static_cast<int> (state.range (0));
     juce::dsp::FFT fft (order);
@@ -51,10 +51,10 @@ void BM_RealForwardTransform (benchmark::State& state)
         benchmark::DoNotOptimize (data.data());
     }
 }
-BENCHMARK (BM_RealForwardTransform)->Arg (12)->Arg (13)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_Fft_RealForward)->ArgName ("order")->Arg (12)->Arg (13)->Unit (benchmark::kMicrosecond);
 
 // The out-of-place complex transform the analyser uses (allocation-free on every engine).
-void BM_ComplexForwardTransform (benchmark::State& state)
+void BM_Fft_ComplexForward (benchmark::State& state)
 {
     const int order = static_cast<int> (state.range (0));
     juce::dsp::FFT fft (order);
@@ -69,5 +69,5 @@ void BM_ComplexForwardTransform (benchmark::State& state)
         benchmark::DoNotOptimize (output.data());
     }
 }
-BENCHMARK (BM_ComplexForwardTransform)->Arg (12)->Arg (13)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_Fft_ComplexForward)->ArgName ("order")->Arg (12)->Arg (13)->Unit (benchmark::kMicrosecond);
 } // namespace
