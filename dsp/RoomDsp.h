@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/LinkedIirFilter.h"
 #include "dsp/SettingsHandoff.h"
 #include "dsp/SoftKneeCompressor.h"
 #include "engine/Definitions.h"
@@ -28,8 +29,7 @@
 class RoomDsp
 {
 public:
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-                                                  juce::dsp::IIR::Coefficients<float>>;
+    using Filter = LinkedIirFilter;
 
     /** Longest pre-delay a setting can ask for; longer ones are held here. */
     static constexpr float maxPredelayMs = 1000.0f;

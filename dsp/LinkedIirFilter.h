@@ -1,0 +1,163 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+// One IIR filter per channel, every channel sharing one coefficient set: the
+// same role and the same interface as the framework's
+// ProcessorDuplicator<IIR::Filter, IIR::Coefficients> (a public `state` holding
+// the shared coefficients, prepare, reset, process), and sample for sample the
+// same arithmetic, so its output is bit-identical to the framework's.
+//
+// It is faster because it runs the channels of a block side by side in one
+// loop: a recursive filter waits on its previous output at every sample, and
+// two independent channels fill each other's waiting time. The state of every
+// prepared channel lives in one array sized in prepare.
+//
+// Threads: prepare and reset while no block is processed; process on the audio
+// thread, where it never allocates. As with the framework's filter, a
+// coefficient set whose order changes clears the filter memories at the next
+// block (here without reallocating); orders above maxOrder pass audio unchanged.
+class LinkedIirFilter
+{
+public:
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    using CoefficientsPtr = Coefficients::Ptr;
+    static constexpr size_t maxOrder = 4;
+
+    LinkedIirFilter() : state (new Coefficients()) {}
+    LinkedIirFilter (Coefficients* coefficients) : state (coefficients) {}
+    LinkedIirFilter (CoefficientsPtr coefficients) : state (std::move (coefficients)) {}
+
+    void prepare (const juce::dsp::ProcessSpec& spec)
+    {
+        memories.assign ((size_t) spec.numChannels, Memory {});
+        order = currentOrder();
+    }
+
+    void reset() noexcept
+    {
+        order = currentOrder();
+        for (auto& m : memories)
+            m.fill (0.0f);
+    }
+
+    template <typename ProcessContext>
+    void process (const ProcessContext& context) noexcept
+    {
+        auto&& input = context.getInputBlock();
+        auto&& output = context.getOutputBlock();
+        const size_t numChannels = std::min ({ input.getNumChannels(), output.getNumChannels(), memories.size() });
+        const size_t numSamples = output.getNumSamples();
+
+        const auto newOrder = currentOrder();
+        if (newOrder != order)
+            reset();
+
+        if (numChannels == 0 || order == 0 || order > maxOrder)
+            return;
+
+        const float* c = state->getRawCoefficients();
+        const bool bypassed = context.isBypassed;
+        size_t ch = 0;
+
+        if (! bypassed && (order == 1 || order == 2))
+        {
+            for (; ch + 2 <= numChannels; ch += 2)
+            {
+                const float* srcA = input.getChannelPointer (ch);
+                const float* srcB = input.getChannelPointer (ch + 1);
+                float* dstA = output.getChannelPointer (ch);
+                float* dstB = output.getChannelPointer (ch + 1);
+
+                if (order == 2)
+                    runSecondOrderPair (c, memories[ch], memories[ch + 1], srcA, srcB, dstA, dstB, numSamples);
+                else
+                    runFirstOrderPair (c, memories[ch], memories[ch + 1], srcA, srcB, dstA, dstB, numSamples);
+            }
+        }
+
+        for (; ch < numChannels; ++ch)
+            runOne (c, memories[ch], input.getChannelPointer (ch), output.getChannelPointer (ch), numSamples, bypassed);
+    }
+
+    CoefficientsPtr state;
+
+private:
+    using Memory = std::array<float, maxOrder>;
+
+    size_t currentOrder() const noexcept { return state != nullptr ? state->getFilterOrder() : 0; }
+
+    static void snap (float& x) noexcept { JUCE_SNAP_TO_ZERO (x); }
+
+    static void runSecondOrderPair (const float* c, Memory& ma, Memory& mb, const float* srcA, const float* srcB,
+                                    float* dstA, float* dstB, size_t n) noexcept
+    {
+        const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+        float a1State = ma[0], a2State = ma[1], b1State = mb[0], b2State = mb[1];
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float inA = srcA[i];
+            const float inB = srcB[i];
+            const float outA = (inA * b0) + a1State;
+            const float outB = (inB * b0) + b1State;
+            dstA[i] = outA;
+            dstB[i] = outB;
+            a1State = (inA * b1) - (outA * a1) + a2State;
+            b1State = (inB * b1) - (outB * a1) + b2State;
+            a2State = (inA * b2) - (outA * a2);
+            b2State = (inB * b2) - (outB * a2);
+        }
+
+        snap (a1State); snap (a2State); snap (b1State); snap (b2State);
+        ma[0] = a1State; ma[1] = a2State; mb[0] = b1State; mb[1] = b2State;
+    }
+
+    static void runFirstOrderPair (const float* c, Memory& ma, Memory& mb, const float* srcA, const float* srcB,
+                                   float* dstA, float* dstB, size_t n) noexcept
+    {
+        const float b0 = c[0], b1 = c[1], a1 = c[2];
+        float aState = ma[0], bState = mb[0];
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float inA = srcA[i];
+            const float inB = srcB[i];
+            const float outA = inA * b0 + aState;
+            const float outB = inB * b0 + bState;
+            dstA[i] = outA;
+            dstB[i] = outB;
+            aState = (inA * b1) - (outA * a1);
+            bState = (inB * b1) - (outB * a1);
+        }
+
+        snap (aState); snap (bState);
+        ma[0] = aState; mb[0] = bState;
+    }
+
+    // Any order up to maxOrder, one channel, as the framework's general case.
+    void runOne (const float* c, Memory& m, const float* src, float* dst, size_t n, bool bypassed) const noexcept
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float in = src[i];
+            const float out = (in * c[0]) + m[0];
+            dst[i] = bypassed ? in : out;
+
+            for (size_t j = 0; j + 1 < order; ++j)
+                m[j] = (in * c[j + 1]) - (out * c[order + j + 1]) + m[j + 1];
+
+            m[order - 1] = (in * c[order]) - (out * c[order * 2]);
+        }
+
+        for (size_t j = 0; j < order; ++j)
+            snap (m[j]);
+    }
+
+    std::vector<Memory> memories;
+    size_t order = 0;
+};
