@@ -298,6 +298,8 @@ void MasterDsp::processPiece (juce::AudioBuffer<float>& block) noexcept
     const int n = block.getNumSamples();
 
     // A sample that is not a number would poison every filter memory for good.
+    // Inside the plug-in the processor's entry pass has cleaned the block
+    // already; this stays for callers that drive the master directly.
     for (int c = 0; c < numChannels; ++c)
     {
         float* d = block.getWritePointer (c);

@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "dsp/PluginCommunicationBus.h"
+#include "dsp/SampleGuard.h"
 #include "engine/MixplanData.h"
 #include "engine/MixplanEngine.h"
 #include "plugin/ParameterLayout.h"
@@ -217,6 +218,13 @@ void BrevantPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
     const int numChannels = juce::jmax (0, juce::jmin (getMainBusNumOutputChannels(), buffer.getNumChannels()));
     const int numSamples = buffer.getNumSamples();
+
+    // Whatever the host hands over, the key finder and the module hear only
+    // finite samples of sane size: one bad sample would otherwise leave a
+    // module's filters, detectors or reverb non-finite for good. The channels
+    // beyond the main bus reach nothing and are left alone.
+    if (numChannels > 0)
+        SampleGuard::cleanBlock (buffer.getArrayOfWritePointers(), numChannels, numSamples);
 
     // The key finder hears the channel mean of the input, in every mode and
     // before any module has touched the block.

@@ -1,6 +1,7 @@
 // Loads the built VST3 bundle through JUCE's hosting classes and drives it the
 // way a host does: scan, instantiate, read the parameters, save and restore
-// the state, prepare and process blocks of awkward sizes at common rates.
+// the state, prepare and process blocks of awkward sizes at common rates, and
+// hand it the bad samples an earlier plug-in in the chain may deliver.
 //
 // Nothing of the plug-in's code is linked here; a track type is chosen the
 // only way a host can choose one, by handing the plug-in a saved state.
@@ -10,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace
@@ -225,6 +227,128 @@ TEST (Vst3Host, EveryTrackTypeProcessesOddBlocksAtCommonRatesWithoutNaN)
 
                 plugin->releaseResources();
             }
+        }
+    }
+}
+
+namespace
+{
+    // One bad sample one second into a busy signal, as a buggy instrument, a
+    // damaged file or a denormal-heavy bounce earlier in the chain delivers it.
+    struct BadSample
+    {
+        const char* name;
+        float value;
+        int length;   // frames replaced on both channels; 0: one sample on channel 0
+    };
+
+    const BadSample badSamples[] = {
+        { "+inf", std::numeric_limits<float>::infinity(), 0 },
+        { "-inf", -std::numeric_limits<float>::infinity(), 0 },
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), 0 },
+        { "3e38", 3.0e38f, 0 },
+        { "1e20", 1.0e20f, 0 },
+        { "denormal burst", 1.0e-40f, 256 },
+    };
+
+    constexpr double badRate = 48000.0;
+    constexpr int badBlock = 512;
+    constexpr int badAt = 48000;
+    constexpr int levelWindowStart = badAt + 96000;  // two seconds after it
+    constexpr int levelWindowLength = 12000;
+
+    // A chord, a bass note and a sharp noise hit every quarter second.
+    float busy (int n, int channel)
+    {
+        const double t = (double) n / badRate;
+        const double twoPi = 6.283185307179586;
+        auto h = (juce::uint32) n * 2654435761u ^ ((juce::uint32) channel + 1u) * 0x9e3779b9u;
+        h ^= h >> 15;
+        h *= 0x2c1b3c6du;
+        h ^= h >> 12;
+        const double noise = (double) h / 2147483648.0 - 1.0;
+        return (float) (0.08 * (std::sin (twoPi * 220.0 * t) + std::sin (twoPi * 261.63 * t + channel) + std::sin (twoPi * 329.63 * t))
+                        + 0.15 * std::sin (twoPi * 55.0 * t)
+                        + 0.5 * std::exp (-(double) (n % 12000) / (0.03 * badRate)) * noise);
+    }
+
+    struct BadRun
+    {
+        bool finite = true;
+        double windowDb = -200.0;
+    };
+
+    BadRun playWithBadSample (const char* type, const BadSample* bad)
+    {
+        BadRun run;
+        auto plugin = loadPlugin (badRate, badBlock);
+        if (plugin == nullptr)
+        {
+            run.finite = false;
+            return run;
+        }
+
+        const auto state = hostStateAround (pluginBlob (
+            juce::String ("<PARAMETERS songTempo=\"120.0\" songTuning=\"440\" songKeyRoot=\"9\" songKeyMajor=\"0\" activeTrackType=\"")
+            + type + "\"/>"));
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        plugin->prepareToPlay (badRate, badBlock);
+
+        const int channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (channels, badBlock);
+        juce::MidiBuffer midi;
+        double sumOfSquares = 0.0;
+        const int total = levelWindowStart + levelWindowLength;
+
+        for (int start = 0; start < total; start += badBlock)
+        {
+            buffer.clear();
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < badBlock; ++i)
+                {
+                    const int n = start + i;
+                    float v = busy (n, c);
+                    if (bad != nullptr && ((bad->length == 0 && n == badAt && c == 0)
+                                           || (bad->length > 0 && n >= badAt && n < badAt + bad->length)))
+                        v = bad->value;
+                    buffer.setSample (c, i, v);
+                }
+
+            plugin->processBlock (buffer, midi);
+
+            for (int c = 0; c < plugin->getTotalNumOutputChannels(); ++c)
+                for (int i = 0; i < badBlock; ++i)
+                {
+                    const float v = buffer.getSample (c, i);
+                    run.finite = run.finite && std::isfinite (v);
+                    if (start + i >= levelWindowStart)
+                        sumOfSquares += (double) v * v;
+                }
+        }
+
+        plugin->releaseResources();
+        const double rms = std::sqrt (sumOfSquares / (2.0 * levelWindowLength));
+        run.windowDb = rms > 0.0 ? 20.0 * std::log10 (rms) : -200.0;
+        return run;
+    }
+}
+
+TEST (Vst3Host, ABadSampleFromUpstreamNeitherPoisonsNorSilencesAStripARoomOrTheMaster)
+{
+    for (const char* type : { "Vocal", "Vocal Room", "Master" })
+    {
+        SCOPED_TRACE (type);
+        const auto reference = playWithBadSample (type, nullptr);
+        ASSERT_TRUE (reference.finite);
+        ASSERT_GT (reference.windowDb, -50.0);
+
+        for (const auto& bad : badSamples)
+        {
+            SCOPED_TRACE (bad.name);
+            const auto run = playWithBadSample (type, &bad);
+            EXPECT_TRUE (run.finite);
+            EXPECT_GT (run.windowDb, -50.0) << "silent";
+            EXPECT_NEAR (run.windowDb, reference.windowDb, 6.0);
         }
     }
 }
