@@ -315,23 +315,31 @@ void MasterDsp::processPiece (juce::AudioBuffer<float>& block) noexcept
     // 2. Low cut.
     runFilter (lowCut, block);
 
-    // 3. Band copies.
-    for (int b = 0; b < numBands; ++b)
-    {
-        auto& buf = bandBuffers[static_cast<size_t> (b)];
+    // 3. Band copies. Bands 2 to 4 all start with the same high-pass at x1,
+    // and bands 3 and 4 with the same high-pass at x2 after it: chains with
+    // the same coefficients, the same input and (prepared together) the same
+    // memories give bit-identical output, so each shared path runs once and
+    // is copied on. bandChains[3] and [6] (high-pass x1) and bandChains[7]
+    // (high-pass x2) duplicate bandChains[1] and [4] and are never run.
+    for (auto& buf : bandBuffers)
         buf.setSize (numChannels, n, false, false, true);
+
+    const auto copyBand = [numChannels, n] (const juce::AudioBuffer<float>& from, juce::AudioBuffer<float>& to)
+    {
         for (int c = 0; c < numChannels; ++c)
-            buf.copyFrom (c, 0, block, c, 0, n);
-    }
-    bandChains[0].process (bandBuffers[0]);
-    bandChains[1].process (bandBuffers[1]);
-    bandChains[2].process (bandBuffers[1]);
-    bandChains[3].process (bandBuffers[2]);
-    bandChains[4].process (bandBuffers[2]);
-    bandChains[5].process (bandBuffers[2]);
-    bandChains[6].process (bandBuffers[3]);
-    bandChains[7].process (bandBuffers[3]);
-    bandChains[8].process (bandBuffers[3]);
+            to.copyFrom (c, 0, from, c, 0, n);
+    };
+
+    copyBand (block, bandBuffers[0]);
+    copyBand (block, bandBuffers[1]);
+    bandChains[0].process (bandBuffers[0]);   // low-pass x1
+    bandChains[1].process (bandBuffers[1]);   // high-pass x1, shared by bands 2 to 4
+    copyBand (bandBuffers[1], bandBuffers[2]);
+    bandChains[2].process (bandBuffers[1]);   // low-pass x2
+    bandChains[4].process (bandBuffers[2]);   // high-pass x2, shared by bands 3 and 4
+    copyBand (bandBuffers[2], bandBuffers[3]);
+    bandChains[5].process (bandBuffers[2]);   // low-pass x3
+    bandChains[8].process (bandBuffers[3]);   // high-pass x3
 
     // 4. Per band: saturation, compression, level.
     for (int b = 0; b < numBands; ++b)
