@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// Level conversions for per-sample paths (detectors and gain computers), where
+// the library's log10 and pow cost more than everything else around them.
+//
+// Accuracy (tested against the exact functions in double precision):
+// - decibelsFromGain: within 0.001 dB of 20 log10(g) for every g from 1e-6
+//   (-120 dB) to 1e6 (+120 dB); g = 1 gives exactly 0 dB. Below the smallest
+//   normal float it returns a value below -750 dB (callers floor at -100 dB).
+// - gainFromDecibels: within 0.001 dB of 10^(dB/20) for every dB from -120 to
+//   +120; 0 dB gives exactly 1. Below -750 dB it returns 0.
+// Both are far tighter in practice (about 1e-5 dB); the bound leaves room for
+// the rounding of the single-precision arithmetic they run in.
+//
+// Plain scalar code with no tables: the same results on every platform and
+// instruction set, and nothing to allocate or initialise.
+namespace FastMath
+{
+// log2 of a positive, finite float.
+inline float log2 (float x) noexcept
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+
+    // x = 2^e * m with m in [sqrt(1/2), sqrt(2)), so that t below stays small.
+    int e = ((bits >> 23) & 0xff) - 127;
+    std::int32_t mantissaBits = (bits & 0x007fffff) | 0x3f800000;
+    float m;
+    std::memcpy (&m, &mantissaBits, sizeof m);
+
+    if (m > 1.41421356f)
+    {
+        m *= 0.5f;
+        ++e;
+    }
+
+    // log2(m) = 2/ln2 * atanh(t) with t = (m - 1) / (m + 1), |t| < 0.1716: the
+    // odd series to t^9 leaves less than 1e-9.
+    const float t = (m - 1.0f) / (m + 1.0f);
+    const float t2 = t * t;
+    const float series = t * (1.0f + t2 * (1.0f / 3.0f + t2 * (1.0f / 5.0f + t2 * (1.0f / 7.0f + t2 * (1.0f / 9.0f)))));
+    return (float) e + 2.88539008f * series;
+}
+
+// 2^x; 0 below -126, held at 2^127 above 127.
+inline float exp2 (float x) noexcept
+{
+    if (! (x > -126.0f))
+        return 0.0f;
+    if (x > 127.0f)
+        x = 127.0f;
+
+    // x = n + f with n the nearest integer, |f| <= 1/2.
+    const int n = (int) (x >= 0.0f ? x + 0.5f : x - 0.5f);
+    const float f = x - (float) n;
+
+    // 2^f = e^(f ln2), |f ln2| <= 0.347: the Taylor series to the sixth power
+    // leaves about 1e-7.
+    const float y = f * 0.693147181f;
+    const float p = 1.0f + y * (1.0f + y * (0.5f + y * (1.0f / 6.0f + y * (1.0f / 24.0f + y * (1.0f / 120.0f + y * (1.0f / 720.0f))))));
+
+    const std::int32_t scaleBits = (std::int32_t) (n + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &scaleBits, sizeof scale);
+    return p * scale;
+}
+
+// 20 log10(g) for g > 0.
+inline float decibelsFromGain (float g) noexcept
+{
+    return 6.02059991f * log2 (g);   // 20 log10(2)
+}
+
+// 10^(dB / 20).
+inline float gainFromDecibels (float db) noexcept
+{
+    return exp2 (db * 0.166096405f);   // log2(10) / 20
+}
+} // namespace FastMath

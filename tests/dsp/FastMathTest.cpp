@@ -1,0 +1,58 @@
+// The level conversions of the per-sample paths against the exact functions,
+// over the whole range the compressors, riders and de-esser use and beyond.
+
+#include "dsp/FastMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double boundDb = 0.001;
+
+TEST (FastMath, DecibelsFromGainStaysWithinItsBound)
+{
+    double worst = 0.0;
+
+    // Every power of ten from 1e-6 to 1e6 in steps of about 0.0005 dB, plus
+    // the exact powers of two where the mantissa wraps.
+    for (double db = -120.0; db <= 120.0; db += 0.000497)
+    {
+        const auto g = (float) std::pow (10.0, db / 20.0);
+        const double exact = 20.0 * std::log10 ((double) g);
+        worst = std::max (worst, std::abs ((double) FastMath::decibelsFromGain (g) - exact));
+    }
+
+    for (int e = -19; e <= 19; ++e)
+        for (float g : { std::ldexp (1.0f, e), std::nextafter (std::ldexp (1.0f, e), 0.0f), std::ldexp (1.41421356f, e) })
+            worst = std::max (worst, std::abs ((double) FastMath::decibelsFromGain (g) - 20.0 * std::log10 ((double) g)));
+
+    EXPECT_LT (worst, boundDb);
+}
+
+TEST (FastMath, GainFromDecibelsStaysWithinItsBound)
+{
+    double worst = 0.0;
+
+    for (double db = -120.0; db <= 120.0; db += 0.000497)
+    {
+        const double approx = FastMath::gainFromDecibels ((float) db);
+        const double exact = std::pow (10.0, (double) (float) db / 20.0);
+        worst = std::max (worst, std::abs (20.0 * std::log10 (approx / exact)));
+    }
+
+    EXPECT_LT (worst, boundDb);
+}
+
+TEST (FastMath, UnityAndTheEdgesAreExact)
+{
+    EXPECT_EQ (FastMath::decibelsFromGain (1.0f), 0.0f);
+    EXPECT_EQ (FastMath::gainFromDecibels (0.0f), 1.0f);
+    EXPECT_EQ (FastMath::gainFromDecibels (-800.0f), 0.0f);
+    EXPECT_LT (FastMath::decibelsFromGain (1.0e-40f), -100.0f);   // a denormal
+    EXPECT_TRUE (std::isfinite (FastMath::gainFromDecibels (1000.0f)));
+    EXPECT_EQ (FastMath::exp2 (3.0f), 8.0f);
+    EXPECT_EQ (FastMath::log2 (0.25f), -2.0f);
+}
+} // namespace
