@@ -2,9 +2,11 @@
 // transform, 2048 magnitudes in dB, smoothing, publication), which runs inline
 // on the audio thread every 2048 samples; and of the bare transform, to compare
 // JUCE's FFT engines (built-in fallback vs FFTW, chosen at configure time).
-// The real-only transform is measured for comparison only: on FFTW it
-// allocates at every call, so the audio thread uses the complex one.
+// The framework's real-only transform is measured for comparison only: on
+// FFTW it allocates at every call. The analysers run RealFft (FFTW's own
+// real-input plan, or the framework's complex transform where FFTW is absent).
 
+#include "dsp/RealFft.h"
 #include "dsp/SpectrumAnalyzer.h"
 
 #include <benchmark/benchmark.h>
@@ -30,7 +32,7 @@ void BM_SpectrumAnalyzer_RunFFT (benchmark::State& state)
         a.runFFT();
         benchmark::DoNotOptimize (a.smoothedDb.data());
     }
-    state.SetLabel (JUCE_DSP_USE_SHARED_FFTW ? "FFTW engine if libfftw3f loads" : "built-in engine");
+    state.SetLabel (a.fft.usesFftw() ? "FFTW real-input plan" : "framework complex transform");
 }
 BENCHMARK (BM_SpectrumAnalyzer_RunFFT)->Unit (benchmark::kMicrosecond);
 
@@ -70,4 +72,20 @@ void BM_Fft_ComplexForward (benchmark::State& state)
     }
 }
 BENCHMARK (BM_Fft_ComplexForward)->ArgName ("order")->Arg (12)->Arg (13)->Unit (benchmark::kMicrosecond);
+// The real-input transform the analysers use.
+void BM_RealFft_Perform (benchmark::State& state)
+{
+    RealFft fft (static_cast<int> (state.range (0)));
+    juce::Random random (99);
+    for (int i = 0; i < fft.getSize(); ++i)
+        fft.input()[i] = random.nextFloat() * 2.0f - 1.0f;
+
+    for (auto _ : state)
+    {
+        fft.perform();
+        benchmark::DoNotOptimize (fft.output());
+    }
+    state.SetLabel (fft.usesFftw() ? "FFTW real-input plan" : "framework complex transform");
+}
+BENCHMARK (BM_RealFft_Perform)->ArgName ("order")->Arg (12)->Arg (13)->Unit (benchmark::kMicrosecond);
 } // namespace

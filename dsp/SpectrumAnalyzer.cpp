@@ -1,5 +1,6 @@
 #include "dsp/SpectrumAnalyzer.h"
 
+#include "dsp/FastMath.h"
 #include "dsp/FftLibrary.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 SpectrumAnalyzer::SpectrumAnalyzer()
     : window (static_cast<size_t> (fftSize), 0.0f),
       fifo (static_cast<size_t> (fftSize), 0.0f),
-      windowed (static_cast<size_t> (fftSize)),
-      fftData (static_cast<size_t> (2 * fftSize), 0.0f),
       smoothedDb (static_cast<size_t> (numBins), silenceDb),
       spectrumDb (static_cast<size_t> (3 * numBins), silenceDb)
 {
@@ -25,8 +24,6 @@ void SpectrumAnalyzer::prepare (double newSampleRate)
         window[static_cast<size_t> (i)] = 0.5f * (1.0f - std::cos (step * static_cast<float> (i)));
 
     std::fill (fifo.begin(), fifo.end(), 0.0f);
-    std::fill (windowed.begin(), windowed.end(), juce::dsp::Complex<float> {});
-    std::fill (fftData.begin(), fftData.end(), 0.0f);
     std::fill (smoothedDb.begin(), smoothedDb.end(), silenceDb);
     fifoIndex = 0;
 
@@ -39,14 +36,12 @@ void SpectrumAnalyzer::prepare (double newSampleRate)
 
 void SpectrumAnalyzer::runFFT() noexcept
 {
+    float* frame = fft.input();
     for (size_t i = 0; i < static_cast<size_t> (fftSize); ++i)
-        windowed[i] = { fifo[i] * window[i], 0.0f };
+        frame[i] = fifo[i] * window[i];
 
-    // The complex transform, out of place. The framework's real-only transform
-    // allocates scratch memory at every call on FFTW, which the audio thread
-    // must not do; the complex one does not, and gives the same bins.
-    float* data = fftData.data();
-    fft.perform (windowed.data(), reinterpret_cast<juce::dsp::Complex<float>*> (data), false);
+    fft.perform();
+    const auto* bins = fft.output();
 
     constexpr float keep = 0.8f;
     constexpr float take = 1.0f - keep;
@@ -54,10 +49,11 @@ void SpectrumAnalyzer::runFFT() noexcept
 
     for (int k = 0; k < numBins; ++k)
     {
-        const float re = data[2 * k];
-        const float im = data[2 * k + 1];
+        const float re = bins[k].real();
+        const float im = bins[k].imag();
         const float m = std::sqrt (re * re + im * im) * scale;
-        const float d = m > 1e-10f ? 20.0f * std::log10 (m) : floorDb;
+        // Within 0.001 dB of 20 log10(m) (FastMath): far below what a display shows.
+        const float d = m > 1e-10f ? FastMath::decibelsFromGain (m) : floorDb;
         smoothedDb[static_cast<size_t> (k)] = keep * smoothedDb[static_cast<size_t> (k)] + take * d;
     }
 
