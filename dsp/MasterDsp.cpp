@@ -352,11 +352,17 @@ void MasterDsp::processPiece (juce::AudioBuffer<float>& block) noexcept
             const float mix = juce::jlimit (0.0f, 1.0f, s / 3.0f);
             if (mix >= 0.001f && numChannels > 0 && n > 0 && std::tanh (bandDrive[b]) > 0.0001f)
             {
+                // saturate(), with its two constant tangents taken once per block.
+                const float d = bandDrive[b];
+                const float beta = bandBias[b];
+                const float t = std::tanh (d);
+                const float offset = std::tanh (beta * d);
+
                 for (int c = 0; c < numChannels; ++c)
                 {
                     float* x = buf.getWritePointer (c);
                     for (int i = 0; i < n; ++i)
-                        x[i] = saturate (b, x[i], mix);
+                        x[i] = ((std::tanh ((x[i] + beta) * d) - offset) / t - x[i]) * mix + x[i];
                 }
             }
         }
