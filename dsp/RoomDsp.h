@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/LinkedIirFilter.h"
+#include "dsp/RoomReverb.h"
 #include "dsp/SettingsHandoff.h"
 #include "dsp/SoftKneeCompressor.h"
 #include "engine/Definitions.h"
@@ -53,7 +54,7 @@ public:
     RoomDef def;
     juce::AudioProcessorValueTreeState& apvts;
     double sampleRate = 44100.0;
-    juce::Reverb reverb;
+    RoomReverb reverb;
     Filter lowCutFilter;
     Filter highCutFilter;
     std::vector<std::vector<float>> predelayLines;
