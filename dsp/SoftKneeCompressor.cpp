@@ -1,5 +1,7 @@
 #include "dsp/SoftKneeCompressor.h"
 
+#include "dsp/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,25 +30,6 @@ SoftKneeCompressor& SoftKneeCompressor::operator= (const SoftKneeCompressor& oth
     envelopeDb = other.envelopeDb;
     gainReductionDb.store (other.gainReductionDb.load (std::memory_order_relaxed), std::memory_order_relaxed);
     return *this;
-}
-
-float SoftKneeCompressor::staticReduction (float levelDb) const noexcept
-{
-    const float overshoot = levelDb - thresholdDb;
-    const float knee = kneeDb;
-    const float slope = 1.0f - 1.0f / ratio;
-
-    if (2.0f * overshoot < -knee)
-        return 0.0f;
-
-    if (2.0f * std::abs (overshoot) <= knee)
-    {
-        const float d = knee > 0.0001f ? 2.0f * knee : 0.0002f;
-        const float x = overshoot + knee * 0.5f;
-        return x * x * slope / d;
-    }
-
-    return overshoot * slope;
 }
 
 void SoftKneeCompressor::processWithDetector (const juce::AudioBuffer<float>& detector,
@@ -78,14 +61,19 @@ void SoftKneeCompressor::processWithDetector (const juce::AudioBuffer<float>& de
         for (int ch = 0; ch < detectorChannels; ++ch)
             peak = std::max (peak, std::abs (detectorData[ch][i]));
 
-        const float level = peak > 0.0f ? std::max (20.0f * std::log10 (peak), -100.0f) : -100.0f;
+        // Levels and gains through the fast conversions: within 0.001 dB of
+        // log10 and pow (FastMath), and exact at 0 dB.
+        const float level = peak > 0.0f ? std::max (FastMath::decibelsFromGain (peak), -100.0f) : -100.0f;
         const float coeff = level > envelope ? attackCoeff : releaseCoeff;
         envelope = (envelope - level) * coeff + level;
 
         reduction = staticReduction (envelope);
 
         const float gainDb = makeup - reduction;
-        const float gain = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
+        if (gainDb == 0.0f)
+            continue;   // unity: the samples stay as they are
+
+        const float gain = gainDb > -100.0f ? FastMath::gainFromDecibels (gainDb) : 0.0f;
 
         for (int ch = 0; ch < outputChannels; ++ch)
             outputData[ch][i] *= gain;
