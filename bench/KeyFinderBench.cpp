@@ -134,8 +134,33 @@ void BM_KeyFinder_PushSample (benchmark::State& state)
     if (state.iterations() > 0)
         state.counters["ns_per_sample"] = elapsed.count() / (double) (state.iterations() * hostBlock);
 }
+
+// The same through pushBlock, as the processor feeds it: a stereo host block
+// at a time, the channel mean taken inside.
+void BM_KeyFinder_PushBlock (benchmark::State& state)
+{
+    const auto block = musicBlock();
+    auto finder = warmedUpFinder (block);
+    size_t position = 0;
+    const LoopClock clock;
+
+    for (auto _ : state)
+    {
+        const float* channels[] = { block.data() + position, block.data() + position };
+        finder->pushBlock (channels, 2, hostBlock);
+
+        position += hostBlock;
+        if (position >= block.size())
+            position = 0;
+
+        benchmark::DoNotOptimize (finder->detectedKey.load());
+    }
+
+    state.counters["ns_per_sample"] = clock.nsPerSample (state, hostBlock);
+}
 } // namespace
 
 BENCHMARK (BM_KeyFinder_AnalysisBlock)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_KeyFinder_SilentAnalysisBlock)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_KeyFinder_PushSample)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_KeyFinder_PushBlock)->Unit (benchmark::kMicrosecond);
