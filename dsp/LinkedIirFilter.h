@@ -62,6 +62,14 @@ public:
 
         const float* c = state->getRawCoefficients();
         const bool bypassed = context.isBypassed;
+
+        // A flat bell (a peak filter at 0 dB) or any other set whose output
+        // equals its input, with every memory at rest: running it would give
+        // each sample back unchanged and leave every memory at 0, so skipping
+        // it is exact.
+        if (! bypassed && ! context.usesSeparateInputAndOutputBlocks() && isIdentity (c) && memoriesAtRest (numChannels))
+            return;
+
         size_t ch = 0;
 
         if (! bypassed && (order == 1 || order == 2))
@@ -88,6 +96,30 @@ public:
 
 private:
     using Memory = std::array<float, maxOrder>;
+
+    // b0 = 1 and the remaining b equal the a: y = x + s1, and every memory
+    // update is x * b - x * a + 0 = 0 for a finite x.
+    bool isIdentity (const float* c) const noexcept
+    {
+        if (c[0] != 1.0f)
+            return false;
+
+        for (size_t j = 1; j <= order; ++j)
+            if (c[j] != c[order + j])
+                return false;
+
+        return true;
+    }
+
+    bool memoriesAtRest (size_t numChannels) const noexcept
+    {
+        for (size_t ch = 0; ch < numChannels; ++ch)
+            for (size_t j = 0; j < order; ++j)
+                if (memories[ch][j] != 0.0f)
+                    return false;
+
+        return true;
+    }
 
     size_t currentOrder() const noexcept { return state != nullptr ? state->getFilterOrder() : 0; }
 

@@ -105,6 +105,13 @@ INSTANTIATE_TEST_SUITE_P (
                      FilterDesign::butterworthLowPass (48000.0, 3000.0f) },
         LinkedCase { "threeChannelPeak", 3, FilterDesign::peak (48000.0, 60.0f, 5.0f, 0.5f),
                      FilterDesign::butterworthHighPass (48000.0, 30.0f) },
+        // A bell at 0 dB passes its input unchanged once its memories are at
+        // rest (the linked filter then skips it): first from rest, then after a
+        // cut that leaves the memories ringing.
+        LinkedCase { "flatBellFromRest", 2, FilterDesign::peak (48000.0, 1000.0f, 1.0f, 1.0f),
+                     FilterDesign::peak (48000.0, 3000.0f, 4.0f, 1.0f) },
+        LinkedCase { "cutThenFlatBell", 2, FilterDesign::peak (48000.0, 1000.0f, 1.0f, 0.5f),
+                     FilterDesign::peak (48000.0, 1000.0f, 1.0f, 1.0f) },
         LinkedCase { "stereoFirstOrder", 2, { 0.2f, 0.2f, 0.0f, 1.0f, -0.6f, 0.0f },
                      { 0.3f, 0.3f, 0.0f, 1.0f, -0.4f, 0.0f } }),
     [] (const ::testing::TestParamInfo<LinkedCase>& info) { return std::string (info.param.name); });
