@@ -2,15 +2,20 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#if (defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)) && JUCE_INTEL
+ #include <xmmintrin.h>
+#endif
+
 #include <array>
 #include <vector>
 
 // The room's reverb: the framework's reverb (eight parallel feedback combs with
 // damping and four series all-passes per channel, the right channel's lines a
 // little longer) computed sample for sample with the same arithmetic, so its
-// output is bit-identical to juce::Reverb's. It only walks its delay lines
-// with a compare instead of a division at every step, and keeps each line's
-// state in one place, which makes it several times cheaper.
+// output is bit-identical to juce::Reverb's. It walks its delay lines with a
+// compare instead of a division at every step, and on x86-64 (SSE2, part of
+// the baseline) works stereo blocks four samples at a time between the lines'
+// wraps, each vector lane doing exactly one comb's or one sample's scalar steps.
 //
 // Threads: setSampleRate and reset allocate or clear and run while no block is
 // processed; setParameters, the process calls and getParameters run on the
@@ -52,8 +57,16 @@ private:
         std::array<Line, numAllPasses> allPasses;
 
         float run (float input, float damp, float oneMinusDamp, float feedback) noexcept;
+       #if (defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)) && JUCE_INTEL
+        __m128 runFour (int offset, __m128 input, const float* damp, const float* feedback) noexcept;
+       #endif
     };
 
+    int samplesBeforeAWrap (int wanted) const noexcept;
+    void processStereoSamples (float* left, float* right, int numSamples) noexcept;
+   #if (defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)) && JUCE_INTEL
+    void processStereoFours (float* left, float* right, int count) noexcept;
+   #endif
     void updateDamping() noexcept;
 
     Parameters parameters;
