@@ -92,9 +92,122 @@ public:
             runOne (c, memories[ch], input.getChannelPointer (ch), output.getChannelPointer (ch), numSamples, bypassed);
     }
 
+    // Runs the first numChannels channels of a block in place through first,
+    // then through second, exactly as first.process and second.process in turn
+    // would, but both in one loop over the samples with every memory in a
+    // register: the two filters' recursions then overlap instead of waiting on
+    // each other. Other layouts than stereo with orders 1 and 2 take the
+    // one-after-the-other way.
+    static void processPair (LinkedIirFilter& first, LinkedIirFilter& second,
+                             float* const* channels, size_t numChannels, size_t numSamples) noexcept
+    {
+        for (auto* f : { &first, &second })
+            if (f->currentOrder() != f->order)
+                f->reset();
+
+        juce::dsp::AudioBlock<float> block (channels, numChannels, numSamples);
+        const juce::dsp::ProcessContextReplacing<float> context (block);
+
+        // A filter that would leave the block unchanged is skipped as process
+        // skips it; the other runs alone.
+        const bool firstRests = first.restsOn (numChannels);
+        const bool secondRests = second.restsOn (numChannels);
+
+        if (firstRests || secondRests || numChannels != 2 || first.memories.size() < 2 || second.memories.size() < 2)
+        {
+            first.process (context);
+            second.process (context);
+            return;
+        }
+
+        const float* c1 = first.state->getRawCoefficients();
+        const float* c2 = second.state->getRawCoefficients();
+
+        if (first.order == 2 && second.order == 2)
+            runPair<2, 2> (c1, c2, first.memories, second.memories, channels[0], channels[1], numSamples);
+        else if (first.order == 2 && second.order == 1)
+            runPair<2, 1> (c1, c2, first.memories, second.memories, channels[0], channels[1], numSamples);
+        else if (first.order == 1 && second.order == 2)
+            runPair<1, 2> (c1, c2, first.memories, second.memories, channels[0], channels[1], numSamples);
+        else if (first.order == 1 && second.order == 1)
+            runPair<1, 1> (c1, c2, first.memories, second.memories, channels[0], channels[1], numSamples);
+        else
+        {
+            first.process (context);
+            second.process (context);
+        }
+    }
+
     CoefficientsPtr state;
 
 private:
+    // One section's coefficients and one channel's memories, for the fused
+    // loop; a first-order section leaves its b2, a2 and second memory unused.
+    template <int Order>
+    struct Section
+    {
+        float b0, b1, b2, a1, a2;
+
+        explicit Section (const float* c) noexcept
+            : b0 (c[0]), b1 (c[1]), b2 (Order == 2 ? c[2] : 0.0f),
+              a1 (Order == 2 ? c[3] : c[2]), a2 (Order == 2 ? c[4] : 0.0f) {}
+
+        // The framework's steps for one sample.
+        float step (float in, float& s1, float& s2) const noexcept
+        {
+            const float out = (in * b0) + s1;
+            if constexpr (Order == 2)
+            {
+                s1 = (in * b1) - (out * a1) + s2;
+                s2 = (in * b2) - (out * a2);
+            }
+            else
+            {
+                s1 = (in * b1) - (out * a1);
+            }
+            return out;
+        }
+    };
+
+    template <int OrderA, int OrderB>
+    static void runPair (const float* ca, const float* cb, std::vector<std::array<float, maxOrder>>& ma,
+                         std::vector<std::array<float, maxOrder>>& mb, float* left, float* right, size_t n) noexcept
+    {
+        const Section<OrderA> a (ca);
+        const Section<OrderB> b (cb);
+        float aL1 = ma[0][0], aL2 = OrderA == 2 ? ma[0][1] : 0.0f, aR1 = ma[1][0], aR2 = OrderA == 2 ? ma[1][1] : 0.0f;
+        float bL1 = mb[0][0], bL2 = OrderB == 2 ? mb[0][1] : 0.0f, bR1 = mb[1][0], bR2 = OrderB == 2 ? mb[1][1] : 0.0f;
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float l = a.step (left[i], aL1, aL2);
+            const float r = a.step (right[i], aR1, aR2);
+            left[i] = b.step (l, bL1, bL2);
+            right[i] = b.step (r, bR1, bR2);
+        }
+
+        snap (aL1); snap (aR1); snap (bL1); snap (bR1);
+        ma[0][0] = aL1; ma[1][0] = aR1; mb[0][0] = bL1; mb[1][0] = bR1;
+
+        if constexpr (OrderA == 2)
+        {
+            snap (aL2); snap (aR2);
+            ma[0][1] = aL2; ma[1][1] = aR2;
+        }
+        if constexpr (OrderB == 2)
+        {
+            snap (bL2); snap (bR2);
+            mb[0][1] = bL2; mb[1][1] = bR2;
+        }
+    }
+
+    // The filter would give a block back unchanged (see process).
+    bool restsOn (size_t numChannels) const noexcept
+    {
+        return order >= 1 && order <= maxOrder && isIdentity (state->getRawCoefficients())
+               && memoriesAtRest (std::min (numChannels, memories.size()));
+    }
+
     using Memory = std::array<float, maxOrder>;
 
     // b0 = 1 and the remaining b equal the a: y = x + s1, and every memory

@@ -394,12 +394,9 @@ void MasterDsp::processPiece (juce::AudioBuffer<float>& block) noexcept
     // 6. Output gain.
     block.applyGain (gainFromDb (readParam (outputGainParam, 0.0f)));
 
-    // 7. Fixed cuts.
-    for (auto& cut : mcut)
-        runFilter (cut, block);
-
     // 8. User equaliser: a newly handed-over set rebuilds the points that sit
-    // above 10 Hz; a point at or below keeps its previous filter.
+    // above 10 Hz; a point at or below keeps its previous filter. (Designed
+    // here, before the fixed cuts run: the design does not depend on them.)
     {
         MasterUserEq incoming;
         if (userEqHandoff.pull (incoming))
@@ -415,8 +412,16 @@ void MasterDsp::processPiece (juce::AudioBuffer<float>& block) noexcept
             }
         }
     }
-    for (auto& point : userEq)
-        runFilter (point, block);
+
+    // 7 and 8. The fixed cuts, then the user points, two filters per pass.
+    {
+        float* const* data = block.getArrayOfWritePointers();
+        const auto channels = static_cast<size_t> (numChannels);
+        const auto samples = static_cast<size_t> (n);
+        Filter::processPair (mcut[0], mcut[1], data, channels, samples);
+        Filter::processPair (mcut[2], userEq[0], data, channels, samples);
+        Filter::processPair (userEq[1], userEq[2], data, channels, samples);
+    }
 
     // 9. Limiter: instant attack, so the envelope is never below the current
     // peak and no sample leaves above the ceiling.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
@@ -144,6 +145,46 @@ TEST (LinkedIirFilterIdentity, AnOrderChangeClearsTheMemoriesAsTheFrameworkDoes)
         run (reference, a);
         run (linked, b);
         ASSERT_TRUE (bitIdentical (a, b, 2, 256)) << "step " << step;
+    }
+}
+
+// Two filters run as one pass against the framework's filters one after the
+// other, for every pairing of orders, a flat bell at rest among them, and a
+// mono block (which takes the one-after-the-other way).
+TEST (LinkedIirFilterIdentity, APairInOnePassMatchesTwoFrameworkFiltersInTurn)
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    const auto second = [] { return new Coefficients (0.9f, -1.7f, 0.85f, 1.0f, -1.75f, 0.8f); };
+    const auto first = [] { return new Coefficients (0.25f, 0.25f, 1.0f, -0.5f); };
+    const auto flat = [] { return new Coefficients (1.0f, -1.2f, 0.5f, 1.0f, -1.2f, 0.5f); };
+
+    struct Pairing { std::function<Coefficients*()> a, b; int channels; };
+    const Pairing pairings[] = { { second, second, 2 }, { second, first, 2 }, { first, second, 2 },
+                                 { first, first, 2 }, { flat, second, 2 }, { second, flat, 2 }, { second, first, 1 } };
+
+    for (size_t p = 0; p < std::size (pairings); ++p)
+    {
+        const auto& pairing = pairings[p];
+        const juce::dsp::ProcessSpec spec { 48000.0, 1024, (juce::uint32) pairing.channels };
+        FrameworkFilter refA (pairing.a()), refB (pairing.b());
+        LinkedIirFilter a (pairing.a()), b (pairing.b());
+        for (auto* f : { &refA, &refB })
+            f->prepare (spec);
+        a.prepare (spec);
+        b.prepare (spec);
+
+        juce::Random random ((juce::int64) p);
+        for (int size : { 64, 1, 333, 1024, 0, 7 })
+        {
+            juce::AudioBuffer<float> x (pairing.channels, size);
+            fillNoise (x, random, 0.5f);
+            juce::AudioBuffer<float> y (x);
+
+            run (refA, x);
+            run (refB, x);
+            LinkedIirFilter::processPair (a, b, y.getArrayOfWritePointers(), (size_t) pairing.channels, (size_t) size);
+            ASSERT_TRUE (bitIdentical (x, y, pairing.channels, size)) << "pairing " << p << ", block of " << size;
+        }
     }
 }
 
