@@ -3,6 +3,13 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined (__SSE2__) || defined (_M_X64) || defined (_M_AMD64)
+ #include <emmintrin.h>
+ #define BREVANT_FAST_MATH_SSE2 1
+#else
+ #define BREVANT_FAST_MATH_SSE2 0
+#endif
+
 // Level conversions for per-sample paths (detectors and gain computers), where
 // the library's log10 and pow cost more than everything else around them.
 //
@@ -79,4 +86,31 @@ inline float gainFromDecibels (float db) noexcept
 {
     return exp2 (db * 0.166096405f);   // log2(10) / 20
 }
+
+#if BREVANT_FAST_MATH_SSE2
+// decibelsFromGain for four values at once (x86-64's baseline SSE2): every
+// lane takes exactly the scalar steps, so the results are the same bit for bit.
+inline __m128 decibelsFromGain4 (__m128 g) noexcept
+{
+    const __m128i bits = _mm_castps_si128 (g);
+    __m128i e = _mm_sub_epi32 (_mm_and_si128 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (0xff)), _mm_set1_epi32 (127));
+    __m128 m = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f800000)));
+
+    const __m128 above = _mm_cmpgt_ps (m, _mm_set1_ps (1.41421356f));
+    m = _mm_or_ps (_mm_and_ps (above, _mm_mul_ps (m, _mm_set1_ps (0.5f))), _mm_andnot_ps (above, m));
+    e = _mm_sub_epi32 (e, _mm_castps_si128 (above));   // + 1 where halved
+
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 t = _mm_div_ps (_mm_sub_ps (m, one), _mm_add_ps (m, one));
+    const __m128 t2 = _mm_mul_ps (t, t);
+    __m128 series = _mm_add_ps (_mm_set1_ps (1.0f / 7.0f), _mm_mul_ps (t2, _mm_set1_ps (1.0f / 9.0f)));
+    series = _mm_add_ps (_mm_set1_ps (1.0f / 5.0f), _mm_mul_ps (t2, series));
+    series = _mm_add_ps (_mm_set1_ps (1.0f / 3.0f), _mm_mul_ps (t2, series));
+    series = _mm_add_ps (one, _mm_mul_ps (t2, series));
+    series = _mm_mul_ps (t, series);
+
+    const __m128 log2 = _mm_add_ps (_mm_cvtepi32_ps (e), _mm_mul_ps (_mm_set1_ps (2.88539008f), series));
+    return _mm_mul_ps (_mm_set1_ps (6.02059991f), log2);
+}
+#endif
 } // namespace FastMath

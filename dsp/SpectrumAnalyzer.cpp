@@ -47,7 +47,31 @@ void SpectrumAnalyzer::runFFT() noexcept
     constexpr float take = 1.0f - keep;
     constexpr float scale = 1.0f / static_cast<float> (numBins);
 
-    for (int k = 0; k < numBins; ++k)
+    int k = 0;
+
+   #if BREVANT_FAST_MATH_SSE2
+    // Four bins at a time, every lane doing the scalar steps below exactly.
+    {
+        const float* interleaved = reinterpret_cast<const float*> (bins);
+        const __m128 keepV = _mm_set1_ps (keep), takeV = _mm_set1_ps (take), scaleV = _mm_set1_ps (scale);
+        const __m128 smallest = _mm_set1_ps (1e-10f), floorV = _mm_set1_ps (floorDb);
+
+        for (; k + 4 <= numBins; k += 4)
+        {
+            const __m128 a = _mm_loadu_ps (interleaved + 2 * k);       // re0 im0 re1 im1
+            const __m128 b = _mm_loadu_ps (interleaved + 2 * k + 4);   // re2 im2 re3 im3
+            const __m128 re = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m128 im = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+            const __m128 m = _mm_mul_ps (_mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (re, re), _mm_mul_ps (im, im))), scaleV);
+            const __m128 audible = _mm_cmpgt_ps (m, smallest);
+            const __m128 d = _mm_or_ps (_mm_and_ps (audible, FastMath::decibelsFromGain4 (m)), _mm_andnot_ps (audible, floorV));
+            float* smoothed = smoothedDb.data() + k;
+            _mm_storeu_ps (smoothed, _mm_add_ps (_mm_mul_ps (keepV, _mm_loadu_ps (smoothed)), _mm_mul_ps (takeV, d)));
+        }
+    }
+   #endif
+
+    for (; k < numBins; ++k)
     {
         const float re = bins[k].real();
         const float im = bins[k].imag();

@@ -11,6 +11,18 @@ namespace
 {
 constexpr double boundDb = 0.001;
 
+// Mantissa edges and exact powers of two among the inputs.
+[[maybe_unused]] float k3Special (double db)
+{
+    const int e = (int) (db / 6.0);
+    switch (((int) (db * 100.0)) % 3)
+    {
+        case 0: return std::ldexp (1.0f, e);
+        case 1: return std::ldexp (1.41421356f, e);
+        default: return std::nextafter (std::ldexp (1.41421356f, e), 2.0f);
+    }
+}
+
 TEST (FastMath, DecibelsFromGainStaysWithinItsBound)
 {
     double worst = 0.0;
@@ -55,4 +67,20 @@ TEST (FastMath, UnityAndTheEdgesAreExact)
     EXPECT_EQ (FastMath::exp2 (3.0f), 8.0f);
     EXPECT_EQ (FastMath::log2 (0.25f), -2.0f);
 }
+#if BREVANT_FAST_MATH_SSE2
+TEST (FastMath, FourAtOnceMatchTheScalarVersionBitForBit)
+{
+    for (double db = -130.0; db <= 130.0; db += 0.0123)
+    {
+        float in[4], out[4];
+        for (int k = 0; k < 4; ++k)
+            in[k] = (float) std::pow (10.0, (db + 0.003 * k) / 20.0);
+        in[3] = k3Special (db);
+
+        _mm_storeu_ps (out, FastMath::decibelsFromGain4 (_mm_loadu_ps (in)));
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ (out[k], FastMath::decibelsFromGain (in[k])) << in[k];
+    }
+}
+#endif
 } // namespace
