@@ -55,6 +55,12 @@ void SoftKneeCompressor::processWithDetector (const juce::AudioBuffer<float>& de
     float envelope = envelopeDb;
     float reduction = gainReductionDb.load (std::memory_order_relaxed);
 
+    // The settings once per call (the output's samples could otherwise be
+    // taken to alias them, and 1 / ratio would be divided out per sample).
+    const float threshold = thresholdDb;
+    const float knee = kneeDb;
+    const float slope = 1.0f - 1.0f / ratio;
+
     for (int i = 0; i < numSamples; ++i)
     {
         float peak = 0.0f;
@@ -67,7 +73,7 @@ void SoftKneeCompressor::processWithDetector (const juce::AudioBuffer<float>& de
         const float coeff = level > envelope ? attackCoeff : releaseCoeff;
         envelope = (envelope - level) * coeff + level;
 
-        reduction = staticReduction (envelope);
+        reduction = softKneeReduction (envelope, threshold, knee, slope);
 
         const float gainDb = makeup - reduction;
         if (gainDb == 0.0f)

@@ -42,12 +42,12 @@ struct SoftKneeCompressor
                               juce::AudioBuffer<float>& output) noexcept;
 };
 
-// Inline: it runs once per sample.
-inline float SoftKneeCompressor::staticReduction (float levelDb) const noexcept
+// The static curve from its three settings; slope = 1 - 1 / ratio. Inline:
+// it runs once per sample.
+inline float softKneeReduction (float levelDb, float thresholdDb, float kneeDb, float slope) noexcept
 {
     const float overshoot = levelDb - thresholdDb;
     const float knee = kneeDb;
-    const float slope = 1.0f - 1.0f / ratio;
 
     if (2.0f * overshoot < -knee)
         return 0.0f;
@@ -60,4 +60,9 @@ inline float SoftKneeCompressor::staticReduction (float levelDb) const noexcept
     }
 
     return overshoot * slope;
+}
+
+inline float SoftKneeCompressor::staticReduction (float levelDb) const noexcept
+{
+    return softKneeReduction (levelDb, thresholdDb, kneeDb, 1.0f - 1.0f / ratio);
 }
