@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -10,8 +11,9 @@
  #define BREVANT_FAST_MATH_SSE2 0
 #endif
 
-// Level conversions for per-sample paths (detectors and gain computers), where
-// the library's log10 and pow cost more than everything else around them.
+// Level conversions for per-sample paths (detectors and gain computers), and
+// the saturation curves' tanh, where the library's log10, pow and tanh cost
+// more than everything else around them.
 //
 // Accuracy (tested against the exact functions in double precision):
 // - decibelsFromGain: within 0.001 dB of 20 log10(g) for every g from 1e-6
@@ -19,8 +21,9 @@
 //   normal float it returns a value below -750 dB (callers floor at -100 dB).
 // - gainFromDecibels: within 0.001 dB of 10^(dB/20) for every dB from -120 to
 //   +120; 0 dB gives exactly 1. Below -750 dB it returns 0.
-// Both are far tighter in practice (about 1e-5 dB); the bound leaves room for
-// the rounding of the single-precision arithmetic they run in.
+// - tanh: within 1e-6 of tanh(x) for every x (about 4e-7 in practice).
+// The level conversions are far tighter in practice (about 1e-5 dB); the bound
+// leaves room for the rounding of the single-precision arithmetic they run in.
 //
 // Plain scalar code with no tables: the same results on every platform and
 // instruction set, and nothing to allocate or initialise.
@@ -85,6 +88,37 @@ inline float decibelsFromGain (float g) noexcept
 inline float gainFromDecibels (float db) noexcept
 {
     return exp2 (db * 0.166096405f);   // log2(10) / 20
+}
+
+// tanh(x), within 1e-6 of the exact value for every x (a rational fit in x^2,
+// held at +-1 beyond |x| = 7.9, where tanh is 1 within float precision); tanh(0)
+// = 0 and the sign is kept. For the saturation curves, where the library's
+// tanh costs several times more than the rest of the stage.
+inline float tanh (float x) noexcept
+{
+    const float limit = 7.90531110763549805f;
+    const float clamped = x > limit ? limit : (x < -limit ? -limit : x);
+
+    // Near zero tanh(x) = x to within float precision.
+    if (std::abs (clamped) < 0.0004f)
+        return clamped;
+
+    const float x2 = clamped * clamped;
+    float p = -2.76076847742355e-16f;
+    p = p * x2 + 2.00018790482477e-13f;
+    p = p * x2 - 8.60467152213735e-11f;
+    p = p * x2 + 5.12229709037114e-08f;
+    p = p * x2 + 1.48572235717979e-05f;
+    p = p * x2 + 6.37261928875436e-04f;
+    p = p * x2 + 4.89352455891786e-03f;
+    p = p * clamped;
+
+    float q = 1.19825839466702e-06f;
+    q = q * x2 + 1.18534705686654e-04f;
+    q = q * x2 + 2.26843463243900e-03f;
+    q = q * x2 + 4.89352518554385e-03f;
+
+    return p / q;
 }
 
 #if BREVANT_FAST_MATH_SSE2

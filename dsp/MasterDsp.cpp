@@ -1,5 +1,6 @@
 #include "dsp/MasterDsp.h"
 
+#include "dsp/FastMath.h"
 #include "dsp/FilterDesign.h"
 #include "dsp/ReportValue.h"
 
@@ -68,7 +69,7 @@ float MasterDsp::saturate (int band, float x, float mix) noexcept
     const float d = bandDrive[band];
     const float beta = bandBias[band];
     const float t = std::tanh (d);
-    return ((std::tanh ((x + beta) * d) - std::tanh (beta * d)) / t - x) * mix + x;
+    return ((FastMath::tanh ((x + beta) * d) - std::tanh (beta * d)) / t - x) * mix + x;
 }
 
 MasterDsp::MasterDsp (juce::AudioProcessorValueTreeState& tree)
@@ -362,7 +363,7 @@ void MasterDsp::processPiece (juce::AudioBuffer<float>& block) noexcept
                 {
                     float* x = buf.getWritePointer (c);
                     for (int i = 0; i < n; ++i)
-                        x[i] = ((std::tanh ((x[i] + beta) * d) - offset) / t - x[i]) * mix + x[i];
+                        x[i] = ((FastMath::tanh ((x[i] + beta) * d) - offset) / t - x[i]) * mix + x[i];
                 }
             }
         }

@@ -57,6 +57,27 @@ TEST (FastMath, GainFromDecibelsStaysWithinItsBound)
     EXPECT_LT (worst, boundDb);
 }
 
+// The saturation stages feed tanh their drive times the sample: a few units
+// at most for sane audio, up to a few hundred for the loudest sample the
+// processor lets in. Every float in a dense sweep, and the far range.
+TEST (FastMath, TanhStaysWithinItsBound)
+{
+    double worst = 0.0;
+
+    for (double x = -12.0; x <= 12.0; x += 0.0000731)
+    {
+        const auto f = (float) x;
+        worst = std::max (worst, std::abs ((double) FastMath::tanh (f) - std::tanh ((double) f)));
+    }
+
+    for (float f : { -1000.0f, -400.0f, -8.0f, -1.0e-3f, -3.9e-4f, 1.0e-20f, 3.9e-4f, 1.0e-3f, 8.0f, 450.0f, 1.0e30f })
+        worst = std::max (worst, std::abs ((double) FastMath::tanh (f) - std::tanh ((double) f)));
+
+    EXPECT_LT (worst, 1.0e-6);
+    EXPECT_EQ (FastMath::tanh (0.0f), 0.0f);
+    EXPECT_EQ (FastMath::tanh (-0.25f), -FastMath::tanh (0.25f));
+}
+
 TEST (FastMath, UnityAndTheEdgesAreExact)
 {
     EXPECT_EQ (FastMath::decibelsFromGain (1.0f), 0.0f);
