@@ -1,7 +1,5 @@
 #include "dsp/DeEsser.h"
 
-#include "dsp/FastMath.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -76,9 +74,9 @@ void DeEsser::process (juce::AudioBuffer<float>& block, float knob, bool backing
 
         if (envelope > threshold)
         {
-            const auto level = std::max (FastMath::decibelsFromGain (envelope), -100.0f);
+            const auto level = std::max (20.0f * std::log10 (envelope), -100.0f);
             const auto reduction = 0.9f * (level - thresholdDb);
-            const auto gain = reduction >= 100.0f ? 0.0f : FastMath::gainFromDecibels (-reduction);
+            const auto gain = reduction >= 100.0f ? 0.0f : std::pow (10.0f, -reduction / 20.0f);
             largestReduction = std::max (largestReduction, reduction);
 
             for (int ch = 0; ch < numChannels; ++ch)

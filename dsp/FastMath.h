@@ -11,22 +11,21 @@
  #define BREVANT_FAST_MATH_SSE2 0
 #endif
 
-// Level conversions for per-sample paths (detectors and gain computers), and
-// the saturation curves' tanh, where the library's log10, pow and tanh cost
-// more than everything else around them.
+// Cheaper versions of functions that run per sample or per bin: the level of a
+// spectrum bin in dB (where four bins at a time pay on x86-64), and the
+// saturation curves' tanh (the library's costs more than the rest of a stage).
 //
 // Accuracy (tested against the exact functions in double precision):
 // - decibelsFromGain: within 0.001 dB of 20 log10(g) for every g from 1e-6
 //   (-120 dB) to 1e6 (+120 dB); g = 1 gives exactly 0 dB. Below the smallest
 //   normal float it returns a value below -750 dB (callers floor at -100 dB).
-// - gainFromDecibels: within 0.001 dB of 10^(dB/20) for every dB from -120 to
-//   +120; 0 dB gives exactly 1. Below -750 dB it returns 0.
 // - tanh: within 1e-6 of tanh(x) for every x (about 4e-7 in practice).
-// The level conversions are far tighter in practice (about 1e-5 dB); the bound
-// leaves room for the rounding of the single-precision arithmetic they run in.
+// The level conversion is far tighter in practice (about 1e-5 dB); the bound
+// leaves room for the rounding of the single-precision arithmetic it runs in.
 //
-// Plain scalar code with no tables: the same results on every platform and
-// instruction set, and nothing to allocate or initialise.
+// Scalar code with no tables, so the same results on every platform and
+// nothing to allocate; on x86-64 a four-lane decibelsFromGain4 takes exactly
+// the scalar steps in every lane.
 namespace FastMath
 {
 // log2 of a positive, finite float.
@@ -55,39 +54,10 @@ inline float log2 (float x) noexcept
     return (float) e + 2.88539008f * series;
 }
 
-// 2^x; 0 below -126, held at 2^127 above 127.
-inline float exp2 (float x) noexcept
-{
-    if (! (x > -126.0f))
-        return 0.0f;
-    if (x > 127.0f)
-        x = 127.0f;
-
-    // x = n + f with n the nearest integer, |f| <= 1/2.
-    const int n = (int) (x >= 0.0f ? x + 0.5f : x - 0.5f);
-    const float f = x - (float) n;
-
-    // 2^f = e^(f ln2), |f ln2| <= 0.347: the Taylor series to the sixth power
-    // leaves about 1e-7.
-    const float y = f * 0.693147181f;
-    const float p = 1.0f + y * (1.0f + y * (0.5f + y * (1.0f / 6.0f + y * (1.0f / 24.0f + y * (1.0f / 120.0f + y * (1.0f / 720.0f))))));
-
-    const std::int32_t scaleBits = (std::int32_t) (n + 127) << 23;
-    float scale;
-    std::memcpy (&scale, &scaleBits, sizeof scale);
-    return p * scale;
-}
-
 // 20 log10(g) for g > 0.
 inline float decibelsFromGain (float g) noexcept
 {
     return 6.02059991f * log2 (g);   // 20 log10(2)
-}
-
-// 10^(dB / 20).
-inline float gainFromDecibels (float db) noexcept
-{
-    return exp2 (db * 0.166096405f);   // log2(10) / 20
 }
 
 // tanh(x), within 1e-6 of the exact value for every x (a rational fit in x^2,

@@ -1,7 +1,5 @@
 #include "dsp/LevelFollow.h"
 
-#include "dsp/FastMath.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -74,7 +72,7 @@ void LevelFollow::process (juce::AudioBuffer<float>& block, float targetLevelDb)
 
         if (envelope > 1.0e-7f)
         {
-            const auto level = FastMath::decibelsFromGain (envelope);
+            const auto level = 20.0f * std::log10 (envelope);
 
             if (level > -45.0f)
                 targetDb = juce::jlimit (-maxGainDb, maxGainDb, targetLevelDb - level);
@@ -87,7 +85,7 @@ void LevelFollow::process (juce::AudioBuffer<float>& block, float targetLevelDb)
         }
 
         gainDb = smoothCoeff * gainDb + (1.0f - smoothCoeff) * targetDb;
-        const auto gain = gainDb <= -100.0f ? 0.0f : FastMath::gainFromDecibels (gainDb);
+        const auto gain = gainDb <= -100.0f ? 0.0f : std::pow (10.0f, gainDb / 20.0f);
 
         for (int ch = 0; ch < numChannels; ++ch)
             channels[ch][i] *= gain;

@@ -1,7 +1,5 @@
 #include "dsp/SoftKneeCompressor.h"
 
-#include "dsp/FastMath.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -67,9 +65,7 @@ void SoftKneeCompressor::processWithDetector (const juce::AudioBuffer<float>& de
         for (int ch = 0; ch < detectorChannels; ++ch)
             peak = std::max (peak, std::abs (detectorData[ch][i]));
 
-        // Levels and gains through the fast conversions: within 0.001 dB of
-        // log10 and pow (FastMath), and exact at 0 dB.
-        const float level = peak > 0.0f ? std::max (FastMath::decibelsFromGain (peak), -100.0f) : -100.0f;
+        const float level = peak > 0.0f ? std::max (20.0f * std::log10 (peak), -100.0f) : -100.0f;
         const float coeff = level > envelope ? attackCoeff : releaseCoeff;
         envelope = (envelope - level) * coeff + level;
 
@@ -77,9 +73,9 @@ void SoftKneeCompressor::processWithDetector (const juce::AudioBuffer<float>& de
 
         const float gainDb = makeup - reduction;
         if (gainDb == 0.0f)
-            continue;   // unity: the samples stay as they are
+            continue;   // 10^0 = 1: the samples stay as they are
 
-        const float gain = gainDb > -100.0f ? FastMath::gainFromDecibels (gainDb) : 0.0f;
+        const float gain = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
 
         for (int ch = 0; ch < outputChannels; ++ch)
             outputData[ch][i] *= gain;

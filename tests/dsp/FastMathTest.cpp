@@ -1,5 +1,5 @@
-// The level conversions of the per-sample paths against the exact functions,
-// over the whole range the compressors, riders and de-esser use and beyond.
+// The cheaper functions against the exact ones, over the whole range their
+// callers use and beyond.
 
 #include "dsp/FastMath.h"
 
@@ -43,20 +43,6 @@ TEST (FastMath, DecibelsFromGainStaysWithinItsBound)
     EXPECT_LT (worst, boundDb);
 }
 
-TEST (FastMath, GainFromDecibelsStaysWithinItsBound)
-{
-    double worst = 0.0;
-
-    for (double db = -120.0; db <= 120.0; db += 0.000497)
-    {
-        const double approx = FastMath::gainFromDecibels ((float) db);
-        const double exact = std::pow (10.0, (double) (float) db / 20.0);
-        worst = std::max (worst, std::abs (20.0 * std::log10 (approx / exact)));
-    }
-
-    EXPECT_LT (worst, boundDb);
-}
-
 // The saturation stages feed tanh their drive times the sample: a few units
 // at most for sane audio, up to a few hundred for the loudest sample the
 // processor lets in. Every float in a dense sweep, and the far range.
@@ -81,11 +67,7 @@ TEST (FastMath, TanhStaysWithinItsBound)
 TEST (FastMath, UnityAndTheEdgesAreExact)
 {
     EXPECT_EQ (FastMath::decibelsFromGain (1.0f), 0.0f);
-    EXPECT_EQ (FastMath::gainFromDecibels (0.0f), 1.0f);
-    EXPECT_EQ (FastMath::gainFromDecibels (-800.0f), 0.0f);
     EXPECT_LT (FastMath::decibelsFromGain (1.0e-40f), -100.0f);   // a denormal
-    EXPECT_TRUE (std::isfinite (FastMath::gainFromDecibels (1000.0f)));
-    EXPECT_EQ (FastMath::exp2 (3.0f), 8.0f);
     EXPECT_EQ (FastMath::log2 (0.25f), -2.0f);
 }
 #if BREVANT_FAST_MATH_SSE2
