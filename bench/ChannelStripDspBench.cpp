@@ -10,6 +10,8 @@
 #include "engine/MixplanEngine.h"
 #include "support/TestProcessor.h"
 
+#include "BenchCounters.h"
+
 #include <benchmark/benchmark.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -42,7 +44,7 @@ void turnEverythingOn (juce::AudioProcessorValueTreeState& tree, const ChannelSt
         setKnob (tree, row.id + "_" + band.freqKey + "Gain", 3.0f);
 }
 
-void channelStripProcess (benchmark::State& state)
+void BM_ChannelStripDsp_Process (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto rows = getAllChannelStripTypes();
@@ -79,6 +81,7 @@ void channelStripProcess (benchmark::State& state)
 
     int next = 0;
 
+    const LoopClock clock;
     for (auto _ : state)
     {
         for (int ch = 0; ch < 2; ++ch)
@@ -89,17 +92,16 @@ void channelStripProcess (benchmark::State& state)
         next = (next + 1) % poolBlocks;
     }
 
-    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                          benchmark::Counter::kIs1000);
+    state.counters["ns_per_sample"] = clock.nsPerSample (state, blockSize);
 }
 
 void allStrips (benchmark::internal::Benchmark* benchmark)
 {
+    benchmark->ArgNames ({ "strip", "block" });
     for (int strip = 0; strip < 14; ++strip)
         for (int blockSize : { 64, 512 })
             benchmark->Args ({ strip, blockSize });
 }
 } // namespace
 
-BENCHMARK (channelStripProcess)->Apply (allStrips)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ChannelStripDsp_Process)->Apply (allStrips)->Unit (benchmark::kMicrosecond);

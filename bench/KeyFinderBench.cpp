@@ -7,6 +7,8 @@
 
 #include "dsp/KeyFinder.h"
 
+#include "BenchCounters.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -90,23 +92,23 @@ void timeAnalysisBlocks (benchmark::State& state, const std::vector<float>& bloc
     std::sort (times.begin(), times.end());
     const auto percentile = [&times] (double p) { return times[(size_t) (p * (double) (times.size() - 1))]; };
 
-    state.counters["budget_fraction"] = total / (double) times.size() / hostBlockSeconds;
-    state.counters["p99_budget_fraction"] = percentile (0.99) / hostBlockSeconds;
-    state.counters["worst_budget_fraction"] = times.back() / hostBlockSeconds;
+    state.counters["mean_block"] = total / (double) times.size() / hostBlockSeconds;
+    state.counters["p99_block"] = percentile (0.99) / hostBlockSeconds;
+    state.counters["worst_block"] = times.back() / hostBlockSeconds;
 }
 
-void BM_KeyFinderAnalysisBlock (benchmark::State& state)
+void BM_KeyFinder_AnalysisBlock (benchmark::State& state)
 {
     timeAnalysisBlocks (state, musicBlock());
 }
 
-void BM_KeyFinderSilentAnalysisBlock (benchmark::State& state)
+void BM_KeyFinder_SilentAnalysisBlock (benchmark::State& state)
 {
     timeAnalysisBlocks (state, std::vector<float> ((size_t) KeyFinder::fftSize, 0.0f));
 }
 
 // The average over every sample, analysis included.
-void BM_KeyFinderPushSample (benchmark::State& state)
+void BM_KeyFinder_PushSample (benchmark::State& state)
 {
     const auto block = musicBlock();
     auto finder = warmedUpFinder (block);
@@ -132,8 +134,33 @@ void BM_KeyFinderPushSample (benchmark::State& state)
     if (state.iterations() > 0)
         state.counters["ns_per_sample"] = elapsed.count() / (double) (state.iterations() * hostBlock);
 }
+
+// The same through pushBlock, as the processor feeds it: a stereo host block
+// at a time, the channel mean taken inside.
+void BM_KeyFinder_PushBlock (benchmark::State& state)
+{
+    const auto block = musicBlock();
+    auto finder = warmedUpFinder (block);
+    size_t position = 0;
+    const LoopClock clock;
+
+    for (auto _ : state)
+    {
+        const float* channels[] = { block.data() + position, block.data() + position };
+        finder->pushBlock (channels, 2, hostBlock);
+
+        position += hostBlock;
+        if (position >= block.size())
+            position = 0;
+
+        benchmark::DoNotOptimize (finder->detectedKey.load());
+    }
+
+    state.counters["ns_per_sample"] = clock.nsPerSample (state, hostBlock);
+}
 } // namespace
 
-BENCHMARK (BM_KeyFinderAnalysisBlock)->UseManualTime()->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_KeyFinderSilentAnalysisBlock)->UseManualTime()->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_KeyFinderPushSample)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_KeyFinder_AnalysisBlock)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_KeyFinder_SilentAnalysisBlock)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_KeyFinder_PushSample)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_KeyFinder_PushBlock)->Unit (benchmark::kMicrosecond);

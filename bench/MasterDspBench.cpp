@@ -1,13 +1,15 @@
 // Cost of the master chain on the audio thread at 48 kHz, stereo:
-// - BM_MasterProcess/<block>/<stages>: MasterDsp::process per sample, for 64-
+// - BM_MasterDsp_Process/<block>/<stages>: MasterDsp::process per sample, for 64-
 //   and 512-sample blocks, with the band compressors and saturation idle (the
 //   parameter defaults) or all running.
-// - BM_MasterWorstBlock64: the one 64-sample block in 32 that also runs the
+// - BM_MasterDsp_WorstBlock64: the one 64-sample block in 32 that also runs the
 //   spectrum transform, as a fraction of the block's real-time budget
 //   (64 / 48000 s = 1.333 ms).
 
 #include "dsp/MasterDsp.h"
 #include "plugin/ParameterLayout.h"
+
+#include "BenchCounters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,24 +64,22 @@ struct Harness
     int readPos = 0;
 };
 
-void BM_MasterProcess (benchmark::State& state)
+void BM_MasterDsp_Process (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals;
     const int blockSize = static_cast<int> (state.range (0));
     Harness h (blockSize, state.range (1) != 0);
 
+    const LoopClock clock;
     for (auto _ : state)
         h.nextBlock();
 
-    // Seconds per sample (shown with an SI prefix, e.g. 180n = 180 ns).
-    state.counters["per_sample"] = benchmark::Counter (static_cast<double> (blockSize),
-                                                       benchmark::Counter::kIsIterationInvariantRate
-                                                           | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] = clock.nsPerSample (state, blockSize);
     state.SetLabel (state.range (1) != 0 ? "compressors and saturation running" : "parameter defaults");
 }
-BENCHMARK (BM_MasterProcess)->Args ({ 64, 0 })->Args ({ 64, 1 })->Args ({ 512, 0 })->Args ({ 512, 1 });
+BENCHMARK (BM_MasterDsp_Process)->ArgNames ({ "block", "stages" })->Args ({ 64, 0 })->Args ({ 64, 1 })->Args ({ 512, 0 })->Args ({ 512, 1 });
 
-void BM_MasterWorstBlock64 (benchmark::State& state)
+void BM_MasterDsp_WorstBlock64 (benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals;
     constexpr int blockSize = 64;
@@ -108,9 +108,9 @@ void BM_MasterWorstBlock64 (benchmark::State& state)
         }
     }
 
-    state.counters["mean_fraction_of_budget"] = timed > 0 ? total / timed / budget : 0.0;
-    state.counters["worst_fraction_of_budget"] = worst / budget;
+    state.counters["mean_block"] = timed > 0 ? total / timed / budget : 0.0;
+    state.counters["worst_block"] = worst / budget;
     state.SetLabel (state.range (0) != 0 ? "compressors and saturation running" : "parameter defaults");
 }
-BENCHMARK (BM_MasterWorstBlock64)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_MasterDsp_WorstBlock64)->ArgName ("stages")->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMicrosecond);
 } // namespace

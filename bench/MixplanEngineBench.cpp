@@ -4,7 +4,7 @@
 
 // One whole report, as the processor produces it when a song is applied or a
 // state is restored.
-static void BM_GenerateReport (benchmark::State& state)
+static void BM_MixplanEngine_GenerateReport (benchmark::State& state)
 {
     const MixplanEngine::Inputs song { 97.3, 432, 6, true };
 
@@ -15,10 +15,10 @@ static void BM_GenerateReport (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK (BM_GenerateReport);
+BENCHMARK (BM_MixplanEngine_GenerateReport);
 
 // Every key and both tunings, so the base-pitch search runs through its whole table.
-static void BM_GenerateEveryKey (benchmark::State& state)
+static void BM_MixplanEngine_GenerateEveryKey (benchmark::State& state)
 {
     for (auto _ : state)
         for (int tuning : { 440, 432 })
@@ -31,4 +31,4 @@ static void BM_GenerateEveryKey (benchmark::State& state)
 
     state.SetItemsProcessed (state.iterations() * 48);
 }
-BENCHMARK (BM_GenerateEveryKey);
+BENCHMARK (BM_MixplanEngine_GenerateEveryKey);

@@ -10,6 +10,8 @@
 
 #include "plugin/PluginProcessor.h"
 
+#include "BenchCounters.h"
+
 #include <benchmark/benchmark.h>
 
 #include <juce_events/juce_events.h>
@@ -61,6 +63,7 @@ void processorProcess (benchmark::State& state)
     int offset = 0;
     double worstNs = 0.0;
 
+    const LoopClock clock;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -77,16 +80,15 @@ void processorProcess (benchmark::State& state)
     }
 
     const double blockNs = 1.0e9 * blockSize / sampleRate;
-    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                          benchmark::Counter::OneK::kIs1000);
+    state.counters["ns_per_sample"] = clock.nsPerSample (state, blockSize);
     state.counters["worst_block"] = worstNs / blockNs;
 }
 
 void registerAll()
 {
     const auto count = (int) getAllTrackTypes().size();
-    auto* b = benchmark::RegisterBenchmark ("BrevantPluginAudioProcessor/processBlock", processorProcess);
+    auto* b = benchmark::RegisterBenchmark ("BM_Processor_ProcessBlock", processorProcess);
+    b->ArgNames ({ "track", "knobs_up" });
     for (int knobs = 0; knobs <= 1; ++knobs)
         for (int i = 0; i < count; ++i)
             b->Args ({ i, knobs });

@@ -9,6 +9,8 @@
 #include "engine/MixplanEngine.h"
 #include "support/TestProcessor.h"
 
+#include "BenchCounters.h"
+
 #include <benchmark/benchmark.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,7 +29,7 @@ MixplanData vocalRoomReport()
     return {};
 }
 
-void roomDspProcess (benchmark::State& state)
+void BM_RoomDsp_Process (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const int blockSize = (int) state.range (0);
@@ -54,6 +56,7 @@ void roomDspProcess (benchmark::State& state)
             pool.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.25f);
 
     int next = 0;
+    const LoopClock clock;
     for (auto _ : state)
     {
         for (int ch = 0; ch < 2; ++ch)
@@ -65,10 +68,8 @@ void roomDspProcess (benchmark::State& state)
     }
 
     PluginCommunicationBus::vocalEnvelope.store (0.0f);
-    // Seconds per sample (shown with an SI prefix: "25n" is 25 ns per sample).
-    state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] = clock.nsPerSample (state, blockSize);
 }
 } // namespace
 
-BENCHMARK (roomDspProcess)->Arg (64)->Arg (512);
+BENCHMARK (BM_RoomDsp_Process)->Arg (64)->Arg (512);

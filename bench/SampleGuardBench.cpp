@@ -4,6 +4,8 @@
 
 #include "dsp/SampleGuard.h"
 
+#include "BenchCounters.h"
+
 #include <benchmark/benchmark.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -20,7 +22,7 @@ void fillSignal (juce::AudioBuffer<float>& b)
             b.setSample (c, i, 0.5f * std::sin (0.01f * (float) i * (float) (c + 1)));
 }
 
-void sampleGuardCleanBlock (benchmark::State& state)
+void BM_SampleGuard_CleanBlock (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
     constexpr int channels = 2;
@@ -33,6 +35,7 @@ void sampleGuardCleanBlock (benchmark::State& state)
     source.setSample (0, 0, std::numeric_limits<float>::quiet_NaN());
     source.setSample (1, blockSize / 2, 3.0e38f);
 
+    const LoopClock clock;
     for (auto _ : state)
     {
         buffer.makeCopyOf (source, true);
@@ -40,29 +43,27 @@ void sampleGuardCleanBlock (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    // Seconds per sample frame (both channels; shown with an SI prefix: "1n"
-    // is 1 ns per sample frame).
-    state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Per sample frame (both channels).
+    state.counters["ns_per_sample"] = clock.nsPerSample (state, blockSize);
 }
 
 // The copy alone, to subtract from the figure above.
-void sampleGuardCopyOnly (benchmark::State& state)
+void BM_SampleGuard_CopyOnly (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
     juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
     fillSignal (source);
 
+    const LoopClock clock;
     for (auto _ : state)
     {
         buffer.makeCopyOf (source, true);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] = clock.nsPerSample (state, blockSize);
 }
 } // namespace
 
-BENCHMARK (sampleGuardCleanBlock)->Arg (64)->Arg (512);
-BENCHMARK (sampleGuardCopyOnly)->Arg (64)->Arg (512);
+BENCHMARK (BM_SampleGuard_CleanBlock)->ArgName ("block")->Arg (64)->Arg (512);
+BENCHMARK (BM_SampleGuard_CopyOnly)->ArgName ("block")->Arg (64)->Arg (512);

@@ -3,6 +3,8 @@
 
 #include "dsp/SoftKneeCompressor.h"
 
+#include "BenchCounters.h"
+
 #include <benchmark/benchmark.h>
 
 #include <juce_core/juce_core.h>
@@ -16,7 +18,7 @@ void fillNoise (juce::AudioBuffer<float>& b, juce::Random& random)
             b.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
 }
 
-void softKneeCompressor (benchmark::State& state)
+void BM_SoftKneeCompressor_Process (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
 
@@ -35,6 +37,7 @@ void softKneeCompressor (benchmark::State& state)
     juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
     fillNoise (source, random);
 
+    const LoopClock clock;
     for (auto _ : state)
     {
         buffer.makeCopyOf (source, true);
@@ -42,10 +45,8 @@ void softKneeCompressor (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    // Seconds per sample (shown with an SI prefix: "25n" is 25 ns per sample).
-    state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] = clock.nsPerSample (state, blockSize);
 }
 } // namespace
 
-BENCHMARK (softKneeCompressor)->Arg (64)->Arg (512);
+BENCHMARK (BM_SoftKneeCompressor_Process)->Arg (64)->Arg (512);

@@ -2,9 +2,11 @@
 // transform, 2048 magnitudes in dB, smoothing, publication), which runs inline
 // on the audio thread every 2048 samples; and of the bare transform, to compare
 // JUCE's FFT engines (built-in fallback vs FFTW, chosen at configure time).
-// The real-only transform is measured for comparison only: on FFTW it
-// allocates at every call, so the audio thread uses the complex one.
+// The framework's real-only transform is measured for comparison only: on
+// FFTW it allocates at every call. The analysers run RealFft (FFTW's own
+// real-input plan, or the framework's complex transform where FFTW is absent).
 
+#include "dsp/RealFft.h"
 #include "dsp/SpectrumAnalyzer.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +22,7 @@ void fillNoise (SpectrumAnalyzer& a)
         a.pushSample (random.nextFloat() * 2.0f - 1.0f);
 }
 
-void BM_SpectrumRunFFT (benchmark::State& state)
+void BM_SpectrumAnalyzer_RunFFT (benchmark::State& state)
 {
     SpectrumAnalyzer a;
     a.prepare (48000.0);
@@ -30,11 +32,11 @@ void BM_SpectrumRunFFT (benchmark::State& state)
         a.runFFT();
         benchmark::DoNotOptimize (a.smoothedDb.data());
     }
-    state.SetLabel (JUCE_DSP_USE_SHARED_FFTW ? "FFTW engine if libfftw3f loads" : "built-in engine");
+    state.SetLabel (a.fft.usesFftw() ? "FFTW real-input plan" : "framework complex transform");
 }
-BENCHMARK (BM_SpectrumRunFFT)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_SpectrumAnalyzer_RunFFT)->Unit (benchmark::kMicrosecond);
 
-void BM_RealForwardTransform (benchmark::State& state)
+void BM_Fft_RealForward (benchmark::State& state)
 {
     const int order = static_cast<int> (state.range (0));
     juce::dsp::FFT fft (order);
@@ -51,10 +53,10 @@ void BM_RealForwardTransform (benchmark::State& state)
         benchmark::DoNotOptimize (data.data());
     }
 }
-BENCHMARK (BM_RealForwardTransform)->Arg (12)->Arg (13)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_Fft_RealForward)->ArgName ("order")->Arg (12)->Arg (13)->Unit (benchmark::kMicrosecond);
 
 // The out-of-place complex transform the analyser uses (allocation-free on every engine).
-void BM_ComplexForwardTransform (benchmark::State& state)
+void BM_Fft_ComplexForward (benchmark::State& state)
 {
     const int order = static_cast<int> (state.range (0));
     juce::dsp::FFT fft (order);
@@ -69,5 +71,21 @@ void BM_ComplexForwardTransform (benchmark::State& state)
         benchmark::DoNotOptimize (output.data());
     }
 }
-BENCHMARK (BM_ComplexForwardTransform)->Arg (12)->Arg (13)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_Fft_ComplexForward)->ArgName ("order")->Arg (12)->Arg (13)->Unit (benchmark::kMicrosecond);
+// The real-input transform the analysers use.
+void BM_RealFft_Perform (benchmark::State& state)
+{
+    RealFft fft (static_cast<int> (state.range (0)));
+    juce::Random random (99);
+    for (int i = 0; i < fft.getSize(); ++i)
+        fft.input()[i] = random.nextFloat() * 2.0f - 1.0f;
+
+    for (auto _ : state)
+    {
+        fft.perform();
+        benchmark::DoNotOptimize (fft.output());
+    }
+    state.SetLabel (fft.usesFftw() ? "FFTW real-input plan" : "framework complex transform");
+}
+BENCHMARK (BM_RealFft_Perform)->ArgName ("order")->Arg (12)->Arg (13)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/FastMath.h"
 #include "dsp/HighBandSaturation.h"
 
 #include <cmath>
@@ -21,6 +22,6 @@ struct AirSaturation : HighBandSaturation
             return;
 
         const auto d = drive;
-        processWith (block, amount, [d, t] (float h) { return std::tanh (d * h) / t; });
+        processWith (block, amount, [d, t] (float h) { return FastMath::tanh (d * h) / t; });
     }
 };

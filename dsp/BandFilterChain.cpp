@@ -49,10 +49,17 @@ void BandFilterChain::process (juce::AudioBuffer<float>& buffer) noexcept
     if (channels <= 0 || buffer.getNumSamples() == 0)
         return;
 
-    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) channels,
-                                        (size_t) buffer.getNumSamples());
-    const juce::dsp::ProcessContextReplacing<float> context (block);
+    // Two stages at a time, in one pass over the samples.
+    auto* const* data = buffer.getArrayOfWritePointers();
+    const auto numSamples = (size_t) buffer.getNumSamples();
+    size_t next = 0;
 
-    for (auto& stage : stages)
-        stage.process (context);
+    for (; next + 2 <= stages.size(); next += 2)
+        Stage::processPair (stages[next], stages[next + 1], data, (size_t) channels, numSamples);
+
+    if (next < stages.size())
+    {
+        juce::dsp::AudioBlock<float> block (data, (size_t) channels, numSamples);
+        stages[next].process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/LinkedIirFilter.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -17,8 +19,7 @@
 class BandFilterChain
 {
 public:
-    using Stage = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-                                                 juce::dsp::IIR::Coefficients<float>>;
+    using Stage = LinkedIirFilter;
 
     std::vector<Stage> stages;
 

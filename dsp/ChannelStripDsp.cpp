@@ -158,6 +158,14 @@ ChannelStripDsp::ChannelStripDsp (const ChannelStripDef& definition, juce::Audio
         boostListenFilters.push_back (StripFilterDesign::makeIdentityFilter (2));
     }
 
+    // Steps 13 to 15 in order, run two filters per pass.
+    for (auto& filter : cutFilters)
+        equaliserFilters.push_back (&filter);
+    for (auto& filter : boostFilters)
+        equaliserFilters.push_back (&filter);
+    if (def.hasHighCut)
+        equaliserFilters.push_back (&highCut);
+
     cutFreqs.assign (numCuts, 1000.0f);
     cutQs.assign (numCuts, 3.5f);
     boostFreqs.assign (numBoosts, 1000.0f);
@@ -832,14 +840,17 @@ void ChannelStripDsp::processChunk (juce::AudioBuffer<float>& block)
         deEsser.process (block, knobValue (deesserAmountParam), kind == Kind::backingVocals);
 
     // 13-15. Equaliser and high cut.
-    for (auto& filter : cutFilters)
-        StripFilterDesign::run (filter, block);
+    {
+        auto* const* data = block.getArrayOfWritePointers();
+        size_t next = 0;
 
-    for (auto& filter : boostFilters)
-        StripFilterDesign::run (filter, block);
+        for (; next + 2 <= equaliserFilters.size(); next += 2)
+            StripFilter::processPair (*equaliserFilters[next], *equaliserFilters[next + 1], data,
+                                      (size_t) numChannels, (size_t) numSamples);
 
-    if (def.hasHighCut)
-        StripFilterDesign::run (highCut, block);
+        if (next < equaliserFilters.size())
+            StripFilterDesign::run (*equaliserFilters[next], block);
+    }
 
     // 16. Sustain gate.
     if (def.hasSustain)

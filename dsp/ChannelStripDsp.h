@@ -217,4 +217,5 @@ private:
     int maxBlockSize = 0;
     juce::AudioBuffer<float> copyBuffer;     // cut listening's kept copy, the room send
     juce::AudioBuffer<float> bandBuffer;     // one cut band while listening
+    std::vector<StripFilter*> equaliserFilters;  // cut bands, boost bands, high cut: steps 13 to 15
 };

@@ -47,8 +47,6 @@ float largestValue (const std::array<float, 12>& values) noexcept
 
 KeyFinder::KeyFinder()
     : fifo ((size_t) fftSize, 0.0f),
-      windowed ((size_t) fftSize),
-      fftData ((size_t) (2 * fftSize + 32), 0.0f),
       window ((size_t) fftSize, 0.0f),
       binPitchClass ((size_t) (fftSize / 2), -1),
       binWeight ((size_t) (fftSize / 2), 0.0f)
@@ -61,12 +59,12 @@ KeyFinder::KeyFinder()
 
     // The transform's gain on a unit impulse is 1 for an unscaled forward
     // transform; an engine that scales its output is brought back to that.
-    windowed[0] = { 1.0f, 0.0f };
-    transform();
-    const float gain = fftData[0];
+    float* frame = fft.input();
+    std::fill (frame, frame + fftSize, 0.0f);
+    frame[0] = 1.0f;
+    fft.perform();
+    const float gain = fft.output()[0].real();
     magnitudeScale = (std::isfinite (gain) && gain > 0.0f) ? 1.0f / gain : 1.0f;
-    windowed[0] = {};
-    std::fill (fftData.begin(), fftData.end(), 0.0f);
 
     updateBinTables();
 }
@@ -75,10 +73,47 @@ KeyFinder::~KeyFinder() = default;
 
 void KeyFinder::transform() noexcept
 {
-    // The complex transform, out of place: the framework's real-only transform
-    // allocates scratch memory at every call on some engines (FFTW among them),
-    // which the audio thread must not do. Its bins are the same.
-    fft.perform (windowed.data(), reinterpret_cast<juce::dsp::Complex<float>*> (fftData.data()), false);
+    float* frame = fft.input();
+    for (int i = 0; i < fftSize; ++i)
+        frame[i] = fifo[(size_t) i] * window[(size_t) i];
+
+    fft.perform();
+}
+
+void KeyFinder::pushBlock (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const float divisor = numChannels >= 2 ? (float) numChannels : 1.0f;
+    int done = 0;
+
+    while (done < numSamples)
+    {
+        // Up to the end of the block being collected.
+        const int count = std::min (numSamples - done, fftSize - fifoIndex);
+        float* const dest = fifo.data() + fifoIndex;
+        float squares = sumOfSquares;
+
+        for (int i = 0; i < count; ++i)
+        {
+            float sum = 0.0f;
+            for (int c = 0; c < numChannels; ++c)
+                sum += channels[c][done + i];
+
+            const float x = sum / divisor;
+            dest[i] = x;
+            squares += x * x;
+        }
+
+        sumOfSquares = squares;
+        fifoIndex += count;
+        done += count;
+
+        if (fifoIndex >= fftSize)
+        {
+            processFFTBlock();
+            fifoIndex = 0;
+            sumOfSquares = 0.0f;
+        }
+    }
 }
 
 void KeyFinder::updateBinTables() noexcept
@@ -139,10 +174,6 @@ void KeyFinder::processFFTBlock() noexcept
 
 void KeyFinder::analyseBlock() noexcept
 {
-    float sumOfSquares = 0.0f;
-    for (int i = 0; i < fftSize; ++i)
-        sumOfSquares += fifo[(size_t) i] * fifo[(size_t) i];
-
     const float meanSquare = sumOfSquares / (float) fftSize;
     const bool signal = meanSquare > signalThreshold;
     hasSignal.exchange (signal);
@@ -151,9 +182,6 @@ void KeyFinder::analyseBlock() noexcept
     // overflowing sample is left out too: it would poison the sums for good.
     if (! signal || ! std::isfinite (meanSquare))
         return;
-
-    for (int i = 0; i < fftSize; ++i)
-        windowed[(size_t) i] = { fifo[(size_t) i] * window[(size_t) i], 0.0f };
 
     transform();
 
@@ -166,8 +194,8 @@ void KeyFinder::analyseBlock() noexcept
         if (pitchClass < 0)
             continue;
 
-        const float re = fftData[(size_t) (2 * j)];
-        const float im = fftData[(size_t) (2 * j + 1)];
+        const float re = fft.output()[j].real();
+        const float im = fft.output()[j].imag();
         const float magnitude = std::sqrt (re * re + im * im) * magnitudeScale;
 
         if (std::isfinite (magnitude))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/RealFft.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -99,9 +101,8 @@ public:
     {
         sampleRate = newSampleRate;
         std::fill (fifo.begin(), fifo.end(), 0.0f);
-        std::fill (windowed.begin(), windowed.end(), juce::dsp::Complex<float> {});
-        std::fill (fftData.begin(), fftData.end(), 0.0f);
         fifoIndex = 0;
+        sumOfSquares = 0.0f;
         updateBinTables();
     }
 
@@ -120,13 +121,21 @@ public:
     void pushSample (float x) noexcept
     {
         fifo[(size_t) fifoIndex] = x;
+        sumOfSquares += x * x;
 
         if (++fifoIndex >= fftSize)
         {
             processFFTBlock();
             fifoIndex = 0;
+            sumOfSquares = 0.0f;
         }
     }
+
+    // Audio thread: the channel mean of every sample of a block, pushed in
+    // order (the sum of the channels divided by their number; a single channel
+    // as it is; silence without channels). The same as one pushSample per
+    // sample, without the call per sample.
+    void pushBlock (const float* const* channels, int numChannels, int numSamples) noexcept;
 
     // Audio thread; called by pushSample when a block is complete.
     void processFFTBlock() noexcept;
@@ -158,12 +167,13 @@ private:
     void updateBinTables() noexcept;
     void transform() noexcept;
 
-    juce::dsp::FFT fft { fftOrder };
+    RealFft fft { fftOrder };   // takes the windowed block, leaves bin j at fft.output()[j]
     std::vector<float> fifo;
-    std::vector<juce::dsp::Complex<float>> windowed;  // the windowed block, as the transform's input
-    std::vector<float> fftData;                       // transform output: bin j at [2j], [2j + 1]
     std::vector<float> window;
     int fifoIndex = 0;
+    // The energy gate's sum of squares over the block being collected, added
+    // up in index order as the samples arrive (the same sum the gate defines).
+    float sumOfSquares = 0.0f;
     int analysedBlocks = 0;  // the audio thread's own count, mirrored into blockCount
     double sampleRate = 44100.0;
     std::array<float, 12> chroma {};

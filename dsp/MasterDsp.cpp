@@ -1,5 +1,6 @@
 #include "dsp/MasterDsp.h"
 
+#include "dsp/FastMath.h"
 #include "dsp/FilterDesign.h"
 #include "dsp/ReportValue.h"
 
@@ -68,7 +69,7 @@ float MasterDsp::saturate (int band, float x, float mix) noexcept
     const float d = bandDrive[band];
     const float beta = bandBias[band];
     const float t = std::tanh (d);
-    return ((std::tanh ((x + beta) * d) - std::tanh (beta * d)) / t - x) * mix + x;
+    return ((FastMath::tanh ((x + beta) * d) - std::tanh (beta * d)) / t - x) * mix + x;
 }
 
 MasterDsp::MasterDsp (juce::AudioProcessorValueTreeState& tree)
@@ -315,23 +316,31 @@ void MasterDsp::processPiece (juce::AudioBuffer<float>& block) noexcept
     // 2. Low cut.
     runFilter (lowCut, block);
 
-    // 3. Band copies.
-    for (int b = 0; b < numBands; ++b)
-    {
-        auto& buf = bandBuffers[static_cast<size_t> (b)];
+    // 3. Band copies. Bands 2 to 4 all start with the same high-pass at x1,
+    // and bands 3 and 4 with the same high-pass at x2 after it: chains with
+    // the same coefficients, the same input and (prepared together) the same
+    // memories give bit-identical output, so each shared path runs once and
+    // is copied on. bandChains[3] and [6] (high-pass x1) and bandChains[7]
+    // (high-pass x2) duplicate bandChains[1] and [4] and are never run.
+    for (auto& buf : bandBuffers)
         buf.setSize (numChannels, n, false, false, true);
+
+    const auto copyBand = [numChannels, n] (const juce::AudioBuffer<float>& from, juce::AudioBuffer<float>& to)
+    {
         for (int c = 0; c < numChannels; ++c)
-            buf.copyFrom (c, 0, block, c, 0, n);
-    }
-    bandChains[0].process (bandBuffers[0]);
-    bandChains[1].process (bandBuffers[1]);
-    bandChains[2].process (bandBuffers[1]);
-    bandChains[3].process (bandBuffers[2]);
-    bandChains[4].process (bandBuffers[2]);
-    bandChains[5].process (bandBuffers[2]);
-    bandChains[6].process (bandBuffers[3]);
-    bandChains[7].process (bandBuffers[3]);
-    bandChains[8].process (bandBuffers[3]);
+            to.copyFrom (c, 0, from, c, 0, n);
+    };
+
+    copyBand (block, bandBuffers[0]);
+    copyBand (block, bandBuffers[1]);
+    bandChains[0].process (bandBuffers[0]);   // low-pass x1
+    bandChains[1].process (bandBuffers[1]);   // high-pass x1, shared by bands 2 to 4
+    copyBand (bandBuffers[1], bandBuffers[2]);
+    bandChains[2].process (bandBuffers[1]);   // low-pass x2
+    bandChains[4].process (bandBuffers[2]);   // high-pass x2, shared by bands 3 and 4
+    copyBand (bandBuffers[2], bandBuffers[3]);
+    bandChains[5].process (bandBuffers[2]);   // low-pass x3
+    bandChains[8].process (bandBuffers[3]);   // high-pass x3
 
     // 4. Per band: saturation, compression, level.
     for (int b = 0; b < numBands; ++b)
@@ -344,11 +353,17 @@ void MasterDsp::processPiece (juce::AudioBuffer<float>& block) noexcept
             const float mix = juce::jlimit (0.0f, 1.0f, s / 3.0f);
             if (mix >= 0.001f && numChannels > 0 && n > 0 && std::tanh (bandDrive[b]) > 0.0001f)
             {
+                // saturate(), with its two constant tangents taken once per block.
+                const float d = bandDrive[b];
+                const float beta = bandBias[b];
+                const float t = std::tanh (d);
+                const float offset = std::tanh (beta * d);
+
                 for (int c = 0; c < numChannels; ++c)
                 {
                     float* x = buf.getWritePointer (c);
                     for (int i = 0; i < n; ++i)
-                        x[i] = saturate (b, x[i], mix);
+                        x[i] = ((FastMath::tanh ((x[i] + beta) * d) - offset) / t - x[i]) * mix + x[i];
                 }
             }
         }
@@ -380,12 +395,9 @@ void MasterDsp::processPiece (juce::AudioBuffer<float>& block) noexcept
     // 6. Output gain.
     block.applyGain (gainFromDb (readParam (outputGainParam, 0.0f)));
 
-    // 7. Fixed cuts.
-    for (auto& cut : mcut)
-        runFilter (cut, block);
-
     // 8. User equaliser: a newly handed-over set rebuilds the points that sit
-    // above 10 Hz; a point at or below keeps its previous filter.
+    // above 10 Hz; a point at or below keeps its previous filter. (Designed
+    // here, before the fixed cuts run: the design does not depend on them.)
     {
         MasterUserEq incoming;
         if (userEqHandoff.pull (incoming))
@@ -401,8 +413,16 @@ void MasterDsp::processPiece (juce::AudioBuffer<float>& block) noexcept
             }
         }
     }
-    for (auto& point : userEq)
-        runFilter (point, block);
+
+    // 7 and 8. The fixed cuts, then the user points, two filters per pass.
+    {
+        float* const* data = block.getArrayOfWritePointers();
+        const auto channels = static_cast<size_t> (numChannels);
+        const auto samples = static_cast<size_t> (n);
+        Filter::processPair (mcut[0], mcut[1], data, channels, samples);
+        Filter::processPair (mcut[2], userEq[0], data, channels, samples);
+        Filter::processPair (userEq[1], userEq[2], data, channels, samples);
+    }
 
     // 9. Limiter: instant attack, so the envelope is never below the current
     // peak and no sample leaves above the ceiling.

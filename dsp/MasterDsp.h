@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BandFilterChain.h"
+#include "dsp/LinkedIirFilter.h"
 #include "dsp/LoudnessMeter.h"
 #include "dsp/SettingsHandoff.h"
 #include "dsp/SoftKneeCompressor.h"
@@ -50,8 +51,7 @@ struct MasterUserEq
 class MasterDsp
 {
 public:
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-                                                  juce::dsp::IIR::Coefficients<float>>;
+    using Filter = LinkedIirFilter;
 
     explicit MasterDsp (juce::AudioProcessorValueTreeState& parameters);
     ~MasterDsp();

@@ -243,11 +243,8 @@ void RoomDsp::process (juce::AudioBuffer<float>& buffer) noexcept
     // 3. Low cut, then high cut.
     if (filteredChannels > 0 && numSamples > 0)
     {
-        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) filteredChannels,
-                                            (size_t) numSamples);
-        const juce::dsp::ProcessContextReplacing<float> context (block);
-        lowCutFilter.process (context);
-        highCutFilter.process (context);
+        Filter::processPair (lowCutFilter, highCutFilter, buffer.getArrayOfWritePointers(),
+                             (size_t) filteredChannels, (size_t) numSamples);
     }
 
     // 4. Duck under the source's envelope, followed once per block.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/LinkedIirFilter.h"
+#include "dsp/RoomReverb.h"
 #include "dsp/SettingsHandoff.h"
 #include "dsp/SoftKneeCompressor.h"
 #include "engine/Definitions.h"
@@ -28,8 +30,7 @@
 class RoomDsp
 {
 public:
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-                                                  juce::dsp::IIR::Coefficients<float>>;
+    using Filter = LinkedIirFilter;
 
     /** Longest pre-delay a setting can ask for; longer ones are held here. */
     static constexpr float maxPredelayMs = 1000.0f;
@@ -53,7 +54,7 @@ public:
     RoomDef def;
     juce::AudioProcessorValueTreeState& apvts;
     double sampleRate = 44100.0;
-    juce::Reverb reverb;
+    RoomReverb reverb;
     Filter lowCutFilter;
     Filter highCutFilter;
     std::vector<std::vector<float>> predelayLines;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/FastMath.h"
 #include "dsp/HighBandSaturation.h"
 
 #include <cmath>
@@ -13,6 +14,6 @@ struct SnapSaturation : HighBandSaturation
     void process (juce::AudioBuffer<float>& block, float knob) noexcept
     {
         constexpr float tanhOf2_5 = 0.9866143f;
-        processWith (block, knob, [] (float h) { return std::tanh (2.5f * h) / tanhOf2_5; });
+        processWith (block, knob, [] (float h) { return FastMath::tanh (2.5f * h) / tanhOf2_5; });
     }
 };

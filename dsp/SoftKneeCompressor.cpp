@@ -30,25 +30,6 @@ SoftKneeCompressor& SoftKneeCompressor::operator= (const SoftKneeCompressor& oth
     return *this;
 }
 
-float SoftKneeCompressor::staticReduction (float levelDb) const noexcept
-{
-    const float overshoot = levelDb - thresholdDb;
-    const float knee = kneeDb;
-    const float slope = 1.0f - 1.0f / ratio;
-
-    if (2.0f * overshoot < -knee)
-        return 0.0f;
-
-    if (2.0f * std::abs (overshoot) <= knee)
-    {
-        const float d = knee > 0.0001f ? 2.0f * knee : 0.0002f;
-        const float x = overshoot + knee * 0.5f;
-        return x * x * slope / d;
-    }
-
-    return overshoot * slope;
-}
-
 void SoftKneeCompressor::processWithDetector (const juce::AudioBuffer<float>& detector,
                                               juce::AudioBuffer<float>& output) noexcept
 {
@@ -72,6 +53,12 @@ void SoftKneeCompressor::processWithDetector (const juce::AudioBuffer<float>& de
     float envelope = envelopeDb;
     float reduction = gainReductionDb.load (std::memory_order_relaxed);
 
+    // The settings once per call (the output's samples could otherwise be
+    // taken to alias them, and 1 / ratio would be divided out per sample).
+    const float threshold = thresholdDb;
+    const float knee = kneeDb;
+    const float slope = 1.0f - 1.0f / ratio;
+
     for (int i = 0; i < numSamples; ++i)
     {
         float peak = 0.0f;
@@ -82,9 +69,12 @@ void SoftKneeCompressor::processWithDetector (const juce::AudioBuffer<float>& de
         const float coeff = level > envelope ? attackCoeff : releaseCoeff;
         envelope = (envelope - level) * coeff + level;
 
-        reduction = staticReduction (envelope);
+        reduction = softKneeReduction (envelope, threshold, knee, slope);
 
         const float gainDb = makeup - reduction;
+        if (gainDb == 0.0f)
+            continue;   // 10^0 = 1: the samples stay as they are
+
         const float gain = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
 
         for (int ch = 0; ch < outputChannels; ++ch)

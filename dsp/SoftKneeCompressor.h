@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <cmath>
 
 /** The one compressor of the system: a plain value with its settings, its
     detector envelope and its last gain reduction.
@@ -40,3 +41,28 @@ struct SoftKneeCompressor
     void processWithDetector (const juce::AudioBuffer<float>& detector,
                               juce::AudioBuffer<float>& output) noexcept;
 };
+
+// The static curve from its three settings; slope = 1 - 1 / ratio. Inline:
+// it runs once per sample.
+inline float softKneeReduction (float levelDb, float thresholdDb, float kneeDb, float slope) noexcept
+{
+    const float overshoot = levelDb - thresholdDb;
+    const float knee = kneeDb;
+
+    if (2.0f * overshoot < -knee)
+        return 0.0f;
+
+    if (2.0f * std::abs (overshoot) <= knee)
+    {
+        const float d = knee > 0.0001f ? 2.0f * knee : 0.0002f;
+        const float x = overshoot + knee * 0.5f;
+        return x * x * slope / d;
+    }
+
+    return overshoot * slope;
+}
+
+inline float SoftKneeCompressor::staticReduction (float levelDb) const noexcept
+{
+    return softKneeReduction (levelDb, thresholdDb, kneeDb, 1.0f - 1.0f / ratio);
+}

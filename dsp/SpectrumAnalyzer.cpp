@@ -1,5 +1,6 @@
 #include "dsp/SpectrumAnalyzer.h"
 
+#include "dsp/FastMath.h"
 #include "dsp/FftLibrary.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 SpectrumAnalyzer::SpectrumAnalyzer()
     : window (static_cast<size_t> (fftSize), 0.0f),
       fifo (static_cast<size_t> (fftSize), 0.0f),
-      windowed (static_cast<size_t> (fftSize)),
-      fftData (static_cast<size_t> (2 * fftSize), 0.0f),
       smoothedDb (static_cast<size_t> (numBins), silenceDb),
       spectrumDb (static_cast<size_t> (3 * numBins), silenceDb)
 {
@@ -25,8 +24,6 @@ void SpectrumAnalyzer::prepare (double newSampleRate)
         window[static_cast<size_t> (i)] = 0.5f * (1.0f - std::cos (step * static_cast<float> (i)));
 
     std::fill (fifo.begin(), fifo.end(), 0.0f);
-    std::fill (windowed.begin(), windowed.end(), juce::dsp::Complex<float> {});
-    std::fill (fftData.begin(), fftData.end(), 0.0f);
     std::fill (smoothedDb.begin(), smoothedDb.end(), silenceDb);
     fifoIndex = 0;
 
@@ -39,25 +36,48 @@ void SpectrumAnalyzer::prepare (double newSampleRate)
 
 void SpectrumAnalyzer::runFFT() noexcept
 {
+    float* frame = fft.input();
     for (size_t i = 0; i < static_cast<size_t> (fftSize); ++i)
-        windowed[i] = { fifo[i] * window[i], 0.0f };
+        frame[i] = fifo[i] * window[i];
 
-    // The complex transform, out of place. The framework's real-only transform
-    // allocates scratch memory at every call on FFTW, which the audio thread
-    // must not do; the complex one does not, and gives the same bins.
-    float* data = fftData.data();
-    fft.perform (windowed.data(), reinterpret_cast<juce::dsp::Complex<float>*> (data), false);
+    fft.perform();
+    const auto* bins = fft.output();
 
     constexpr float keep = 0.8f;
     constexpr float take = 1.0f - keep;
     constexpr float scale = 1.0f / static_cast<float> (numBins);
 
-    for (int k = 0; k < numBins; ++k)
+    int k = 0;
+
+   #if BREVANT_FAST_MATH_SSE2
+    // Four bins at a time, every lane doing the scalar steps below exactly.
     {
-        const float re = data[2 * k];
-        const float im = data[2 * k + 1];
+        const float* interleaved = reinterpret_cast<const float*> (bins);
+        const __m128 keepV = _mm_set1_ps (keep), takeV = _mm_set1_ps (take), scaleV = _mm_set1_ps (scale);
+        const __m128 smallest = _mm_set1_ps (1e-10f), floorV = _mm_set1_ps (floorDb);
+
+        for (; k + 4 <= numBins; k += 4)
+        {
+            const __m128 a = _mm_loadu_ps (interleaved + 2 * k);       // re0 im0 re1 im1
+            const __m128 b = _mm_loadu_ps (interleaved + 2 * k + 4);   // re2 im2 re3 im3
+            const __m128 re = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m128 im = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+            const __m128 m = _mm_mul_ps (_mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (re, re), _mm_mul_ps (im, im))), scaleV);
+            const __m128 audible = _mm_cmpgt_ps (m, smallest);
+            const __m128 d = _mm_or_ps (_mm_and_ps (audible, FastMath::decibelsFromGain4 (m)), _mm_andnot_ps (audible, floorV));
+            float* smoothed = smoothedDb.data() + k;
+            _mm_storeu_ps (smoothed, _mm_add_ps (_mm_mul_ps (keepV, _mm_loadu_ps (smoothed)), _mm_mul_ps (takeV, d)));
+        }
+    }
+   #endif
+
+    for (; k < numBins; ++k)
+    {
+        const float re = bins[k].real();
+        const float im = bins[k].imag();
         const float m = std::sqrt (re * re + im * im) * scale;
-        const float d = m > 1e-10f ? 20.0f * std::log10 (m) : floorDb;
+        // Within 0.001 dB of 20 log10(m) (FastMath): far below what a display shows.
+        const float d = m > 1e-10f ? FastMath::decibelsFromGain (m) : floorDb;
         smoothedDb[static_cast<size_t> (k)] = keep * smoothedDb[static_cast<size_t> (k)] + take * d;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/RealFft.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
@@ -56,13 +58,10 @@ public:
     //     if (analyzer.newDataReady.exchange (false)) analyzer.copySpectrum (dest);
     void copySpectrum (float* dest) noexcept;
 
-    juce::dsp::FFT fft { fftOrder };
+    // Takes the windowed frame and leaves bin k at fft.output()[k].
+    RealFft fft { fftOrder };
     std::vector<float> window;
     std::vector<float> fifo;
-    // The windowed frame as complex input; the transform writes bin k's real and
-    // imaginary parts to fftData[2k] and fftData[2k + 1].
-    std::vector<juce::dsp::Complex<float>> windowed;
-    std::vector<float> fftData;
     std::vector<float> smoothedDb;
     // Three published slots of numBins values each, see the class comment.
     std::vector<float> spectrumDb;

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "dsp/FilterDesign.h"
+#include "dsp/LinkedIirFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 
 // One IIR filter state per channel, all channels sharing one coefficient set.
-using StripFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-                                                   juce::dsp::IIR::Coefficients<float>>;
+using StripFilter = LinkedIirFilter;
 
 // Filter designs used by the channel strip and its stages.
 //

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/FastMath.h"
 #include "dsp/SaturationMix.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -22,6 +23,6 @@ inline void processTubeSaturation (juce::AudioBuffer<float>& block, float knob) 
         auto* x = block.getWritePointer (ch);
 
         for (int i = 0; i < block.getNumSamples(); ++i)
-            x[i] += mix * ((std::tanh (1.8f * (x[i] + 0.15f)) - tanhOf0_27) / tanhOf1_8 - x[i]);
+            x[i] += mix * ((FastMath::tanh (1.8f * (x[i] + 0.15f)) - tanhOf0_27) / tanhOf1_8 - x[i]);
     }
 }

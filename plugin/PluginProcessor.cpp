@@ -230,23 +230,7 @@ void BrevantPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
     // The key finder hears the channel mean of the input, in every mode and
     // before any module has touched the block.
-    if (numChannels == 0)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            keyFinder.pushSample (0.0f);
-    }
-    else
-    {
-        const float* const* channels = buffer.getArrayOfReadPointers();
-        const float divisor = numChannels >= 2 ? (float) numChannels : 1.0f;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            float sum = 0.0f;
-            for (int c = 0; c < numChannels; ++c)
-                sum += channels[c][i];
-            keyFinder.pushSample (sum / divisor);
-        }
-    }
+    keyFinder.pushBlock (buffer.getArrayOfReadPointers(), numChannels, numSamples);
 
     processActiveModule (buffer, numChannels, numSamples);
 }
