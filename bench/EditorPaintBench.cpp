@@ -79,7 +79,7 @@ namespace
             editor.timerCallback();
     }
 
-    void BM_EditorPaintFrame (benchmark::State& state)
+    void BM_Editor_PaintFrame (benchmark::State& state)
     {
         startGui();
         const auto page = (Page) state.range (0);
@@ -150,7 +150,7 @@ namespace
     // Xvfb), left alone: its timers, the panels' meters and the repaints they
     // cause. Reported as CPU milliseconds per second of wall time; the loop's
     // own polling is measured with no editor and subtracted.
-    void BM_EditorIdle (benchmark::State& state)
+    void BM_Editor_Idle (benchmark::State& state)
     {
         startGui();
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -198,5 +198,5 @@ namespace
     }
 }
 
-BENCHMARK (BM_EditorPaintFrame)->Apply (paintArguments)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_EditorIdle)->Arg ((int) Page::song)->Arg ((int) Page::master)->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_Editor_PaintFrame)->Apply (paintArguments)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Editor_Idle)->Arg ((int) Page::song)->Arg ((int) Page::master)->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -1,10 +1,10 @@
 // Cost of the module panels on the message thread, drawn by the software
 // renderer into an image as a display-less host would:
-// - BM_VocalStripPanelPaint/<scale>: one whole frame of the vocal strip panel
+// - BM_VocalStripPanel_Paint/<scale>: one whole frame of the vocal strip panel
 //   (1090 x 178) with its two meters moving, at 1x and 2x.
-// - BM_MasterPanelPaint/<scale>: one whole frame of the master panel
+// - BM_MasterPanel_Paint/<scale>: one whole frame of the master panel
 //   (640 x 508) with a full spectrum and its four meters moving.
-// - BM_MasterPanelTimersPerSecond/<scale>: one second of an open master
+// - BM_MasterPanel_TimersPerSecond/<scale>: one second of an open master
 //   panel's timers: 10 spectrum ticks (a fresh spectrum copied each time, the
 //   spectrum box and the loudness reading repainted) and 4 meters x 30 ticks
 //   (each repainting its own area). The time per iteration is the cost of one
@@ -101,7 +101,7 @@ std::unique_ptr<MasterControlsComponent> masterWithSpectrum (BrevantPluginAudioP
     return panel;
 }
 
-void BM_VocalStripPanelPaint (benchmark::State& state)
+void BM_VocalStripPanel_Paint (benchmark::State& state)
 {
     initialiseJuceOnce();
     const int scale = static_cast<int> (state.range (0));
@@ -125,9 +125,9 @@ void BM_VocalStripPanelPaint (benchmark::State& state)
         ++tick;
     }
 }
-BENCHMARK (BM_VocalStripPanelPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_VocalStripPanel_Paint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
-void BM_MasterPanelPaint (benchmark::State& state)
+void BM_MasterPanel_Paint (benchmark::State& state)
 {
     initialiseJuceOnce();
     const int scale = static_cast<int> (state.range (0));
@@ -149,9 +149,9 @@ void BM_MasterPanelPaint (benchmark::State& state)
         ++tick;
     }
 }
-BENCHMARK (BM_MasterPanelPaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MasterPanel_Paint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
-void BM_MasterPanelTimersPerSecond (benchmark::State& state)
+void BM_MasterPanel_TimersPerSecond (benchmark::State& state)
 {
     initialiseJuceOnce();
     const int scale = static_cast<int> (state.range (0));
@@ -204,5 +204,5 @@ void BM_MasterPanelTimersPerSecond (benchmark::State& state)
     // Wall time of the measured parts only, per simulated second.
     state.counters["core_percent"] = benchmark::Counter (100.0 * seconds / static_cast<double> (state.iterations()));
 }
-BENCHMARK (BM_MasterPanelTimersPerSecond)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MasterPanel_TimersPerSecond)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 } // namespace

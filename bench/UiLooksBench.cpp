@@ -44,8 +44,8 @@ void routingMap (benchmark::State& state, int hoveredIndex)
     map.setLookAndFeel (nullptr);
 }
 
-void routingMapPlain (benchmark::State& state) { routingMap (state, -1); }
-void routingMapHoveredDrumBus (benchmark::State& state) { routingMap (state, 10); }
+void BM_RoutingMap_Paint (benchmark::State& state) { routingMap (state, -1); }
+void BM_RoutingMap_PaintHovered (benchmark::State& state) { routingMap (state, 10); }
 
 // The track page's panel: 740 × 592 at (10, 10) on a 760 × 612 page.
 void networkPanel (benchmark::State& state, bool cold)
@@ -65,7 +65,7 @@ void networkPanel (benchmark::State& state, bool cold)
 
 // The panel's parts alone: the rays over the whole panel, and the network
 // (cached layout) without rays, vignette or frame.
-void panelRaysOnly (benchmark::State& state)
+void BM_Rays_Paint (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const int scale = (int) state.range (0);
@@ -80,7 +80,7 @@ void panelRaysOnly (benchmark::State& state)
     }
 }
 
-void panelNetworkOnly (benchmark::State& state)
+void BM_Network_Paint (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const int scale = (int) state.range (0);
@@ -95,17 +95,17 @@ void panelNetworkOnly (benchmark::State& state)
 }
 
 // Generating one layout of the track panel's size, without drawing it.
-void networkLayoutGeneration (benchmark::State& state)
+void BM_NetworkLayout_Generate (benchmark::State& state)
 {
     static int freshVariant = 2000000;
     for (auto _ : state)
         benchmark::DoNotOptimize (UiStyle::networkLayout (freshVariant++, 740.0f, 592.0f).links.data());
 }
 
-void networkPanelCold (benchmark::State& state) { networkPanel (state, true); }
-void networkPanelCached (benchmark::State& state) { networkPanel (state, false); }
+void BM_NetworkPanel_PaintCold (benchmark::State& state) { networkPanel (state, true); }
+void BM_NetworkPanel_PaintCached (benchmark::State& state) { networkPanel (state, false); }
 
-void songBadge (benchmark::State& state)
+void BM_SongBadge_Paint (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     SongBadge badge;
@@ -139,17 +139,17 @@ void meterFrame (benchmark::State& state, bool horizontal)
     }
 }
 
-void meterFrameVertical (benchmark::State& state) { meterFrame (state, false); }
-void meterFrameHorizontal (benchmark::State& state) { meterFrame (state, true); }
+void BM_GainReductionMeter_PaintVertical (benchmark::State& state) { meterFrame (state, false); }
+void BM_GainReductionMeter_PaintHorizontal (benchmark::State& state) { meterFrame (state, true); }
 }
 
-BENCHMARK (routingMapPlain)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
-BENCHMARK (routingMapHoveredDrumBus)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
-BENCHMARK (networkPanelCold)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
-BENCHMARK (networkPanelCached)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
-BENCHMARK (panelRaysOnly)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
-BENCHMARK (panelNetworkOnly)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
-BENCHMARK (networkLayoutGeneration)->Unit (benchmark::kMillisecond);
-BENCHMARK (songBadge)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
-BENCHMARK (meterFrameVertical)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
-BENCHMARK (meterFrameHorizontal)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RoutingMap_Paint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RoutingMap_PaintHovered)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_NetworkPanel_PaintCold)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_NetworkPanel_PaintCached)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Rays_Paint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Network_Paint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_NetworkLayout_Generate)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SongBadge_Paint)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_GainReductionMeter_PaintVertical)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_GainReductionMeter_PaintHorizontal)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
