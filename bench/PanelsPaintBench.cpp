@@ -84,8 +84,11 @@ float movingReduction (int tick, int band)
     return 6.0f + 5.0f * std::sin (0.37f * static_cast<float> (tick) + static_cast<float> (band));
 }
 
-std::unique_ptr<MasterControlsComponent> masterWithSpectrum (BrevantPluginAudioProcessor& p)
+// The master panel (640 x 508) over a full spectrum, shown in the frame; the
+// benchmark drives its ticks.
+MasterControlsComponent& showMasterWithSpectrum (PanelFrame& frame, int scale)
 {
+    auto& p = *frame.processor;
     auto& m = *p.master;
     m.analyzer.prepare (48000.0);
     juce::Random random (7);
@@ -94,11 +97,13 @@ std::unique_ptr<MasterControlsComponent> masterWithSpectrum (BrevantPluginAudioP
         feedWindow (m.analyzer, random, brown);
     m.shortTermLufs.store (-14.0f);
     auto panel = std::make_unique<MasterControlsComponent> (p);
-    panel->stopTimer(); // the benchmark drives the ticks
+    panel->stopTimer();
     panel->timerCallback();
     for (auto& band : panel->bands)
         band.meter.stopTimer();
-    return panel;
+    auto& master = *panel;
+    frame.show (std::move (panel), 640, 508, scale);
+    return master;
 }
 
 void BM_VocalStripPanel_Paint (benchmark::State& state)
@@ -133,9 +138,7 @@ void BM_MasterPanel_Paint (benchmark::State& state)
     const int scale = static_cast<int> (state.range (0));
     PanelFrame frame;
     auto& p = *frame.processor;
-    auto panel = masterWithSpectrum (p);
-    auto* master = panel.get();
-    frame.show (std::move (panel), 640, 508, scale);
+    auto* master = &showMasterWithSpectrum (frame, scale);
 
     int tick = 0;
     for (auto _ : state)
@@ -157,9 +160,7 @@ void BM_MasterPanel_TimersPerSecond (benchmark::State& state)
     const int scale = static_cast<int> (state.range (0));
     PanelFrame frame;
     auto& p = *frame.processor;
-    auto panel = masterWithSpectrum (p);
-    auto* master = panel.get();
-    frame.show (std::move (panel), 640, 508, scale);
+    auto* master = &showMasterWithSpectrum (frame, scale);
 
     constexpr int spectrumTicksPerSecond = 10;
     constexpr int meterTicksPerSecond = 30;
