@@ -47,51 +47,48 @@ void routingMap (benchmark::State& state, int hoveredIndex)
 void BM_RoutingMap_Paint (benchmark::State& state) { routingMap (state, -1); }
 void BM_RoutingMap_PaintHovered (benchmark::State& state) { routingMap (state, 10); }
 
-// The track page's panel: 740 × 592 at (10, 10) on a 760 × 612 page.
-void networkPanel (benchmark::State& state, bool cold)
+// The track page's panel: 740 × 592 at (10, 10) on a 760 × 612 page. Each
+// frame draws into an image of the page's size.
+const juce::Rectangle<float> trackPanelArea { 10.0f, 10.0f, 740.0f, 592.0f };
+
+template <typename Draw>
+void renderTrackPageFrames (benchmark::State& state, Draw&& draw)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const int scale = (int) state.range (0);
     juce::Image image (juce::Image::ARGB, 760 * scale, 612 * scale, true, juce::SoftwareImageType());
-    static int freshVariant = 1000000; // each cold frame generates a layout nobody asked for yet
     for (auto _ : state)
     {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale ((float) scale));
-        UiStyle::drawNetworkPanel (g, { 10.0f, 10.0f, 740.0f, 592.0f }, 0.5f, 0.5f, cold ? freshVariant++ : 2, 1.0f);
+        draw (g);
         benchmark::DoNotOptimize (image.getPixelAt (0, 0));
     }
+}
+
+void networkPanel (benchmark::State& state, bool cold)
+{
+    static int freshVariant = 1000000; // each cold frame generates a layout nobody asked for yet
+    renderTrackPageFrames (state, [cold] (juce::Graphics& g)
+    {
+        UiStyle::drawNetworkPanel (g, trackPanelArea, 0.5f, 0.5f, cold ? freshVariant++ : 2, 1.0f);
+    });
 }
 
 // The panel's parts alone: the rays over the whole panel, and the network
 // (cached layout) without rays, vignette or frame.
 void BM_Rays_Paint (benchmark::State& state)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const int scale = (int) state.range (0);
-    juce::Image image (juce::Image::ARGB, 760 * scale, 612 * scale, true, juce::SoftwareImageType());
-    for (auto _ : state)
+    renderTrackPageFrames (state, [] (juce::Graphics& g)
     {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale ((float) scale));
-        UiStyle::drawRays (g, { 10.0f, 10.0f, 740.0f, 592.0f }, 380.0f, 306.0f, juce::Colour (UiStyle::panelRayDark),
+        UiStyle::drawRays (g, trackPanelArea, 380.0f, 306.0f, juce::Colour (UiStyle::panelRayDark),
                            juce::Colour (UiStyle::panelRayLight));
-        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
-    }
+    });
 }
 
 void BM_Network_Paint (benchmark::State& state)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const int scale = (int) state.range (0);
-    juce::Image image (juce::Image::ARGB, 760 * scale, 612 * scale, true, juce::SoftwareImageType());
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale ((float) scale));
-        UiStyle::drawNetwork (g, { 10.0f, 10.0f, 740.0f, 592.0f }, 2, 1.0f);
-        benchmark::DoNotOptimize (image.getPixelAt (0, 0));
-    }
+    renderTrackPageFrames (state, [] (juce::Graphics& g) { UiStyle::drawNetwork (g, trackPanelArea, 2, 1.0f); });
 }
 
 // Generating one layout of the track panel's size, without drawing it.
