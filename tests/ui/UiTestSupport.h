@@ -72,14 +72,14 @@ namespace uitest
         return true;
     }
 
-    // The smallest rectangle holding every pixel for which the predicate holds
-    // (empty when none does).
-    inline juce::Rectangle<int> boundsOf (const juce::Image& image, const std::function<bool (juce::Colour)>& predicate)
+    // The smallest rectangle of a width × height grid holding every position
+    // for which the predicate holds (empty when none does).
+    inline juce::Rectangle<int> boundsWhere (int width, int height, const std::function<bool (int x, int y)>& predicate)
     {
-        int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (predicate (image.getPixelAt (x, y)))
+        int left = width, top = height, right = -1, bottom = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (predicate (x, y))
                 {
                     left = juce::jmin (left, x);
                     top = juce::jmin (top, y);
@@ -91,22 +91,19 @@ namespace uitest
         return { left, top, right - left + 1, bottom - top + 1 };
     }
 
+    // The smallest rectangle holding every pixel for which the predicate holds
+    // (empty when none does).
+    inline juce::Rectangle<int> boundsOf (const juce::Image& image, const std::function<bool (juce::Colour)>& predicate)
+    {
+        return boundsWhere (image.getWidth(), image.getHeight(),
+                            [&] (int x, int y) { return predicate (image.getPixelAt (x, y)); });
+    }
+
     // The smallest rectangle holding every pixel where two images of one size differ.
     inline juce::Rectangle<int> differenceBounds (const juce::Image& a, const juce::Image& b)
     {
-        int left = a.getWidth(), top = a.getHeight(), right = -1, bottom = -1;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                {
-                    left = juce::jmin (left, x);
-                    top = juce::jmin (top, y);
-                    right = juce::jmax (right, x);
-                    bottom = juce::jmax (bottom, y);
-                }
-        if (right < 0)
-            return {};
-        return { left, top, right - left + 1, bottom - top + 1 };
+        return boundsWhere (a.getWidth(), a.getHeight(),
+                            [&] (int x, int y) { return a.getPixelAt (x, y) != b.getPixelAt (x, y); });
     }
 
     inline bool imagesEqual (const juce::Image& a, const juce::Image& b)
