@@ -6,7 +6,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 // The session song is process-wide; every test that changes it gives the
@@ -55,6 +59,32 @@ inline std::vector<unsigned char> makeBlob (const std::string& xmlText)
     for (int i = 0; i < 4; ++i)
         raw[(size_t) (4 + i)] = (char) ((length >> (8 * i)) & 0xff);
     return std::vector<unsigned char> (raw.begin(), raw.end());
+}
+
+// Gives a processor with known text, module and parameter a blob it must
+// refuse (through restore), and checks that nothing changed: the saved state,
+// the text, the active module and the session song. what names the blob in
+// failure messages.
+inline void expectRefusedBlobChangesNothing (const std::string& what,
+                                             const std::function<void (BrevantPluginAudioProcessor&)>& restore)
+{
+    BrevantPluginAudioProcessor p;
+    p.setLastMixplanData ("kept text", "Kick");
+    p.setActiveModule (2, -1, 4);
+    ASSERT_FALSE (p.getParameters().isEmpty());
+    p.getParameters()[0]->setValueNotifyingHost (0.25f);
+
+    const auto before = saveState (p);
+    const auto sessionBefore = SessionSongGuard::get();
+
+    restore (p);
+
+    EXPECT_EQ (saveState (p), before) << what;
+    EXPECT_EQ (p.mixplanRawText, "kept text") << what;
+    EXPECT_EQ (p.activeTrackType, "Kick") << what;
+    EXPECT_EQ (p.activeKind.load(), 2) << what;
+    EXPECT_EQ (p.activeRoomIndex.load(), 4) << what;
+    EXPECT_EQ (SessionSongGuard::get(), sessionBefore) << what;
 }
 
 inline std::vector<float> parameterValues (juce::AudioProcessor& p)

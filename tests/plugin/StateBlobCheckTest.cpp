@@ -145,24 +145,7 @@ TEST (StateBlobCheck, MalformedBlobsChangeNothing)
         cases.push_back (std::move (c));
 
     for (const auto& c : cases)
-    {
-        BrevantPluginAudioProcessor p;
-        p.setLastMixplanData ("kept text", "Kick");
-        p.setActiveModule (2, -1, 4);
-        p.getParameters()[0]->setValueNotifyingHost (0.25f);
-
-        const auto before = saveState (p);
-        const auto sessionBefore = SessionSongGuard::get();
-
-        restoreFromExactBuffer (p, c.blob);
-
-        EXPECT_EQ (saveState (p), before) << c.what;
-        EXPECT_EQ (p.mixplanRawText, "kept text") << c.what;
-        EXPECT_EQ (p.activeTrackType, "Kick") << c.what;
-        EXPECT_EQ (p.activeKind.load(), 2) << c.what;
-        EXPECT_EQ (p.activeRoomIndex.load(), 4) << c.what;
-        EXPECT_EQ (SessionSongGuard::get(), sessionBefore) << c.what;
-    }
+        expectRefusedBlobChangesNothing (c.what, [&] (BrevantPluginAudioProcessor& p) { restoreFromExactBuffer (p, c.blob); });
 }
 
 TEST (StateBlobCheck, WellFormedNonAsciiTextIsRestored)

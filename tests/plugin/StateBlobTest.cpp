@@ -119,25 +119,10 @@ TEST (StateBlob, MalformedBlobsChangeNothing)
     SessionSongGuard guard;
 
     for (const auto& c : malformedBlobs())
-    {
-        BrevantPluginAudioProcessor p;
-        p.setLastMixplanData ("kept text", "Kick");
-        p.setActiveModule (2, -1, 4);
-        if (! p.getParameters().isEmpty())
-            p.getParameters()[0]->setValueNotifyingHost (0.25f);
-
-        const auto before = saveState (p);
-        const auto sessionBefore = SessionSongGuard::get();
-
-        p.setStateInformation (c.blob.empty() ? nullptr : c.blob.data(), (int) c.blob.size());
-
-        EXPECT_EQ (saveState (p), before) << c.what;
-        EXPECT_EQ (p.mixplanRawText, "kept text") << c.what;
-        EXPECT_EQ (p.activeTrackType, "Kick") << c.what;
-        EXPECT_EQ (p.activeKind.load(), 2) << c.what;
-        EXPECT_EQ (p.activeRoomIndex.load(), 4) << c.what;
-        EXPECT_EQ (SessionSongGuard::get(), sessionBefore) << c.what;
-    }
+        expectRefusedBlobChangesNothing (c.what, [&] (BrevantPluginAudioProcessor& p)
+        {
+            p.setStateInformation (c.blob.empty() ? nullptr : c.blob.data(), (int) c.blob.size());
+        });
 }
 
 TEST (StateBlob, NegativeOrNullSizeIsIgnored)
