@@ -12,6 +12,10 @@
 //   SIGUSR1  write the report (see writeReport) into the output folder
 //   SIGUSR2  close the editor, let the message loop run, open a new one
 //   SIGTERM  close the editor, stop the audio, write the report, quit
+// and, where a step needs the audio to stand still, with a file: a number N
+// in "audio-limit" in the output folder lets the audio thread run N more
+// blocks and then wait; "run" lets it go on. The app takes the file away
+// once it has read it.
 //
 // Usage: brevant_editor_test_app <output folder> [audio speed factor]
 //
@@ -27,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <limits>
 #include <thread>
 
 namespace
@@ -76,6 +81,13 @@ namespace
 
         long blocksProcessed() const noexcept { return blocks.load(); }
 
+        // Lets the thread run this many more blocks, then wait; a negative
+        // count lets it run on.
+        void limitTo (long moreBlocks)
+        {
+            blockLimit.store (moreBlocks < 0 ? std::numeric_limits<long>::max() : blocks.load() + moreBlocks);
+        }
+
     private:
         void run()
         {
@@ -86,6 +98,13 @@ namespace
 
             while (! stopFlag.load())
             {
+                if (blocks.load() >= blockLimit.load())
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                    next = std::chrono::steady_clock::now();
+                    continue;
+                }
+
                 fill (buffer);
                 processor.processBlock (buffer, midi);
                 blocks.fetch_add (1);
@@ -138,6 +157,7 @@ namespace
         double bassPhase = 0, rootPhase = 0, thirdPhase = 0, fifthPhase = 0, melodyPhase = 0;
         std::atomic<bool> stopFlag { false };
         std::atomic<long> blocks { 0 };
+        std::atomic<long> blockLimit { std::numeric_limits<long>::max() };
         std::thread thread;
     };
 
@@ -197,10 +217,13 @@ namespace
         }
     }
 
-    // Where the last mouse event that the window handled happened. Events are
-    // handled in the order they arrive, so once a pointer move to a fresh spot
-    // shows up here, everything sent before it has been handled too: the
-    // script's way of knowing the window has caught up with its input.
+    // What input the window has handled: where the last mouse event
+    // happened, and how many presses and releases it saw. The script counts
+    // what it sent and waits until these catch up, so it knows each click,
+    // drag and key has been handled before it checks what it did. A position
+    // alone would not do: the framework makes up pointer moves of its own
+    // (after a layout change, for one), which can report the spot the
+    // script's last move went to while a release before it still waits.
     class MouseTracker : public juce::MouseListener
     {
     public:
@@ -209,11 +232,12 @@ namespace
         void mouseMove (const juce::MouseEvent& e) override { note (e); }
         void mouseEnter (const juce::MouseEvent& e) override { note (e); }
         void mouseExit (const juce::MouseEvent& e) override { note (e); }
-        void mouseDown (const juce::MouseEvent& e) override { note (e); }
+        void mouseDown (const juce::MouseEvent& e) override { note (e); ++presses; }
         void mouseDrag (const juce::MouseEvent& e) override { note (e); }
-        void mouseUp (const juce::MouseEvent& e) override { note (e); }
+        void mouseUp (const juce::MouseEvent& e) override { note (e); ++releases; }
 
         juce::Point<int> last { -1, -1 };
+        long presses = 0, releases = 0;
 
     private:
         void note (const juce::MouseEvent& e) { last = e.getEventRelativeTo (&window).getPosition(); }
@@ -243,7 +267,26 @@ namespace
         ~HostWindow() override { removeMouseListener (&tracker); }
 
         juce::AudioProcessorEditor& getEditor() { return *editor; }
-        juce::Point<int> lastMouseEvent() const { return tracker.last; }
+        const MouseTracker& mouseInput() const { return tracker; }
+        long keyReleases() const { return releasedKeys; }
+
+        // A key's release travels from the focused component up through its
+        // parents until one takes it; no widget of the editor takes a
+        // release, so every key the window handled ends here.
+        bool keyStateChanged (bool isKeyDown) override
+        {
+            if (! isKeyDown)
+                ++releasedKeys;
+            return false;
+        }
+
+        // Draws whatever is waiting to be drawn, so a screenshot taken after
+        // the next report shows the state that report describes.
+        void paintPendingAreas()
+        {
+            if (auto* peer = getPeer())
+                peer->performAnyPendingRepaintsNow();
+        }
 
         void childBoundsChanged (juce::Component* child) override
         {
@@ -255,6 +298,7 @@ namespace
 
     private:
         MouseTracker tracker { *this };
+        long releasedKeys = 0;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
     };
 }
@@ -335,6 +379,17 @@ private:
             return;
         }
 
+        const auto limitFile = outputFolder.getChildFile ("audio-limit");
+        if (limitFile.existsAsFile() && audio != nullptr)
+        {
+            const auto text = limitFile.loadFileAsString().trim();
+            if (text.isNotEmpty())
+            {
+                audio->limitTo (text == "run" ? -1 : text.getLargeIntValue());
+                limitFile.deleteFile();
+            }
+        }
+
         if (reportRequests.load() > 0)
         {
             reportRequests.fetch_sub (1);
@@ -403,8 +458,12 @@ private:
             add ("editorGeneric", dynamic_cast<juce::GenericAudioProcessorEditor*> (&editor) != nullptr ? "1" : "0");
             add ("editorWidth", juce::String (editor.getWidth()));
             add ("editorHeight", juce::String (editor.getHeight()));
-            const auto mouse = window->lastMouseEvent();
-            add ("lastMouseEvent", juce::String (mouse.x) + "," + juce::String (mouse.y));
+            const auto& mouse = window->mouseInput();
+            add ("lastMouseEvent", juce::String (mouse.last.x) + "," + juce::String (mouse.last.y));
+            add ("mousePresses", juce::String (mouse.presses));
+            add ("mouseReleases", juce::String (mouse.releases));
+            add ("keyReleases", juce::String (window->keyReleases()));
+            window->paintPendingAreas();
         }
 
         if (window != nullptr)

@@ -9,11 +9,11 @@ brevant_warnings(brevant_editor_test_app)
 add_test(NAME EditorRoad.RealWindow
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/editor-road.sh
                  $<TARGET_FILE:brevant_editor_test_app> ${PROJECT_BINARY_DIR}/gallery)
-set_tests_properties(EditorRoad.RealWindow PROPERTIES LABELS e2e TIMEOUT 240)
+set_tests_properties(EditorRoad.RealWindow PROPERTIES LABELS e2e TIMEOUT 1000)
 
 if(TARGET BrevantPlugin_Standalone)
     add_test(NAME EditorRoad.StandaloneShowsTheEditor
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/standalone-shot.sh
                      $<TARGET_FILE:BrevantPlugin_Standalone> ${PROJECT_BINARY_DIR}/gallery)
-    set_tests_properties(EditorRoad.StandaloneShowsTheEditor PROPERTIES LABELS e2e TIMEOUT 120)
+    set_tests_properties(EditorRoad.StandaloneShowsTheEditor PROPERTIES LABELS e2e TIMEOUT 700)
 endif()

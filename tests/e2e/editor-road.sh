@@ -68,7 +68,8 @@ app_start()
 {
     PATH="$E2E_WORK/bin:$PATH" "$APP" "$OUT" "$AUDIO_SPEED" >"$E2E_WORK/app.log" 2>&1 &
     APP_PID=$!
-    WINDOW=$(e2e_wait_window "$WINDOW_NAME" 30) || e2e_die "the editor's window did not appear"
+    WINDOW=$(e2e_wait_window "$WINDOW_NAME") || e2e_die "the editor's window did not appear"
+    e2e_reset_input_counts
     e2e_log "window $WINDOW at $(e2e_window_position "$WINDOW"), $(e2e_window_size "$WINDOW")"
 }
 
@@ -77,22 +78,24 @@ app_report()
 {
     rm -f "$OUT/report.txt"
     kill -USR1 "$APP_PID" || e2e_die "the app is gone"
-    e2e_wait_until 10 test -f "$OUT/report.txt" || e2e_die "the app wrote no report"
+    e2e_wait_for "the app's report" -- test -f "$OUT/report.txt" || e2e_die "the app wrote no report"
 }
 
 app_value() { sed -n "s/^$1=//p" "$OUT/report.txt" | head -1; }
 
-# Input events and the report request travel different ways into the app, so
-# a report may come before the last click was handled. soon asks for reports
-# until the condition holds (or 20 seconds pass); the check that follows then
-# reads the last report.
+# Waits for a state the app reports: asks for reports until the condition
+# holds, and says what it waited for if it never does. The checks that follow
+# read the last report.
 soon()
 {
-    local deadline=$((SECONDS + 20))
+    local deadline=$((SECONDS + E2E_DEADLINE))
     while :; do
         app_report
         "$@" && return 0
-        [ $SECONDS -ge $deadline ] && return 1
+        if [ $SECONDS -ge $deadline ]; then
+            e2e_log "gave up after ${E2E_DEADLINE} s waiting for: $*"
+            return 1
+        fi
         sleep 0.1
     done
 }
@@ -109,8 +112,9 @@ app_reopen()
 {
     local old=$WINDOW
     kill -USR2 "$APP_PID" || e2e_die "the app is gone"
-    e2e_wait_until 10 window_gone "$old" || e2e_die "the editor's window did not close"
-    WINDOW=$(e2e_wait_window "$WINDOW_NAME" 15) || e2e_die "the editor's window did not reopen"
+    e2e_wait_for "the editor's window to close" -- window_gone "$old" || e2e_die "the editor's window did not close"
+    WINDOW=$(e2e_wait_window "$WINDOW_NAME") || e2e_die "the editor's window did not reopen"
+    e2e_reset_input_counts
 }
 
 window_gone() { ! xdotool search --onlyvisible --name "^${WINDOW_NAME}\$" 2>/dev/null | grep -qx "$1"; }
@@ -120,7 +124,7 @@ app_quit()
     rm -f "$OUT/report.txt"
     kill -TERM "$APP_PID"
     local status=0
-    e2e_wait_until 20 app_has_ended || e2e_die "the app did not quit"
+    e2e_wait_for "the app to quit" -- app_has_ended || e2e_die "the app did not quit"
     wait "$APP_PID" || status=$?
     APP_PID=""
     e2e_expect "app exit status" "$status" 0
@@ -129,33 +133,53 @@ app_quit()
 
 app_has_ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
 
-# Waits until the window has handled every input sent so far: the pointer
-# goes to a fresh spot in the editor's empty top-left corner (where nothing
-# reacts to it) and the app reports a mouse event there. Events are handled
-# in order, so the clicks and keys before it have been handled too.
-#
-# The framework's X11 event loop wakes up when the connection has data; an
-# event that the X library has already taken off the connection (while the
-# app waited for some other reply) can sit unhandled until the next X event
-# arrives. So when the app does not answer soon, the pointer moves again,
-# which also delivers whatever was left waiting.
-SYNC_TOGGLE=0
+# Has the window handled every press, release and key sent so far (and, when
+# given, a pointer move to x,y)? Each count only grows.
+input_handled()
+{
+    app_report
+    [ "$(app_value mousePresses)" -ge "$E2E_SENT_PRESSES" ] \
+        && [ "$(app_value mouseReleases)" -ge "$E2E_SENT_RELEASES" ] \
+        && [ "$(app_value keyReleases)" -ge "$E2E_SENT_KEYS" ] \
+        && { [ -z "${1:-}" ] || value_is lastMouseEvent "$1"; }
+}
+
+# Waits until the window has handled every input sent so far, nudging its
+# event queue between looks (see e2e_nudge): an input the X library already
+# read can otherwise wait for the next event indefinitely.
 sync_input()
 {
-    local x=3 y i deadline=$((SECONDS + 20))
-    while :; do
-        y=$((3 + SYNC_TOGGLE))
-        SYNC_TOGGLE=$((1 - SYNC_TOGGLE))
-        xdotool mousemove --sync "$x" "$y"
-        for i in 1 2 3 4; do
-            sleep 0.05
-            app_report
-            value_is lastMouseEvent "$x,$y" && return 0
-        done
-        [ $SECONDS -lt $deadline ] || e2e_die "the window did not catch up with the input"
+    local deadline=$((SECONDS + E2E_DEADLINE))
+    until input_handled "${1:-}"; do
+        if [ $SECONDS -ge $deadline ]; then
+            e2e_die "the window did not handle the input within ${E2E_DEADLINE} s: sent $E2E_SENT_PRESSES presses, $E2E_SENT_RELEASES releases, $E2E_SENT_KEYS keys${1:+ and a move to $1}; handled $(app_value mousePresses), $(app_value mouseReleases), $(app_value keyReleases), last mouse event at $(app_value lastMouseEvent)"
+        fi
+        e2e_nudge "$WINDOW"
+        sleep 0.05
     done
 }
 E2E_AFTER_INPUT=sync_input
+
+# Input that went to another window (a field box's menu) is not counted by
+# the editor's window: start counting afresh from what it has handled.
+rebase_input_counts()
+{
+    app_report
+    E2E_SENT_PRESSES=$(app_value mousePresses)
+    E2E_SENT_RELEASES=$(app_value mouseReleases)
+    E2E_SENT_KEYS=$(app_value keyReleases)
+}
+
+# Moves the pointer to the editor's empty top-left corner, where nothing
+# reacts to it, and waits until the window has seen it there.
+CORNER_TOGGLE=0
+pointer_to_corner()
+{
+    local spot="3,$((3 + CORNER_TOGGLE))"
+    CORNER_TOGGLE=$((1 - CORNER_TOGGLE))
+    xdotool mousemove --sync "${spot%,*}" "${spot#*,}"
+    sync_input "$spot"
+}
 
 menu_is_open() { xdotool search --onlyvisible --name '^menu$' >/dev/null 2>&1; }
 menu_is_closed() { ! menu_is_open; }
@@ -165,10 +189,11 @@ menu_is_closed() { ! menu_is_open; }
 pick_next_item()
 {
     E2E_AFTER_INPUT= click_widget ComboBox "$1" "$2" "$3"
-    e2e_wait_until 10 menu_is_open || e2e_die "the menu of \"$1\" did not open"
+    e2e_wait_for "the menu of \"$1\" to open" -- menu_is_open || e2e_die "the menu of \"$1\" did not open"
     E2E_AFTER_INPUT= e2e_key Down Return
-    e2e_wait_until 10 menu_is_closed || e2e_die "the menu of \"$1\" did not close"
-    sync_input
+    e2e_wait_for "the menu of \"$1\" to close" -- menu_is_closed || e2e_die "the menu of \"$1\" did not close"
+    rebase_input_counts
+    pointer_to_corner
 }
 
 # ---------------------------------------------------------------------------
@@ -218,15 +243,19 @@ click_widget()
 # ---------------------------------------------------------------------------
 # Pages and files
 
+# A screenshot of the window with nothing under the pointer, taken once the
+# app has drawn everything it had to draw.
 shot()
 {
+    pointer_to_corner
+    app_report
     e2e_shot "$GALLERY/window-$1.png" "$(e2e_window_size "$WINDOW")+0+0"
     e2e_log "screenshot window-$1.png"
 }
 
 expect_page()
 {
-    e2e_wait_size "$WINDOW" "$1" "${2:-20}"
+    e2e_wait_size "$WINDOW" "$1"
 }
 
 # The last-song file's exact bytes: a declaration, an empty line and the
@@ -267,6 +296,19 @@ expect_selection()
 key_result() { awk -F'|' '$1 == "Label" && $4 == 0 && $3 !~ /^Don/ { print $3; exit }' "$OUT/widgets.txt"; }
 key_result_is() { [ "$(key_result)" == "$1" ]; }
 
+# Lets the fake audio thread run N more blocks and then wait ("run": go on),
+# and waits until the app has taken the order.
+AUDIO_LIMIT_TARGET=0
+audio_limit()
+{
+    app_report
+    AUDIO_LIMIT_TARGET=$(( $(app_value audioBlocks) + ${1//run/0} ))
+    printf '%s' "$1" >"$OUT/audio-limit.new"
+    mv "$OUT/audio-limit.new" "$OUT/audio-limit"
+    e2e_wait_for "the app to take the audio limit $1" -- test ! -e "$OUT/audio-limit" || e2e_die "the app ignored the audio limit"
+}
+audio_blocks_at_least() { [ "$(app_value audioBlocks)" -ge "$1" ]; }
+
 key_finder_has_named_a_key()
 {
     app_report
@@ -276,7 +318,8 @@ key_finder_has_named_a_key()
 # ---------------------------------------------------------------------------
 
 e2e_require_tools
-e2e_watchdog 200
+# Every wait has its own deadline; this bounds the whole run.
+e2e_watchdog 900
 e2e_start_xvfb
 
 e2e_step "0 open the editor on a fresh processor"
@@ -294,7 +337,7 @@ expect_selection 0 -1 -1 ""
 
 e2e_step "help opens the manual and stays on the page"
 click_widget Button "?" 714 45
-e2e_wait_until 5 test -s "$E2E_WORK/help-url.txt" || e2e_fail "the help button opened nothing"
+e2e_wait_for "the manual to be opened" -- test -s "$E2E_WORK/help-url.txt" || e2e_fail "the help button opened nothing"
 url=$(cat "$E2E_WORK/help-url.txt" 2>/dev/null)
 [[ "$url" == */plugin-manual ]] && e2e_log "ok   help opened $url" || e2e_fail "help opened '$url'"
 expect_page 760x470 1
@@ -314,7 +357,7 @@ e2e_expect "key box" "$(widget_text ComboBox 2)" "A#m"
 e2e_expect "song still not applied" "$(app_value songApplied)" 0
 
 e2e_step "the key finder names the key of the audio"
-if e2e_wait_until 30 key_finder_has_named_a_key; then
+if e2e_wait_for "the key finder to name a key" -- key_finder_has_named_a_key; then
     e2e_log "ok   the song page shows \"A Minor\""
 else
     e2e_fail "the song page names no key; the key finder holds key $(app_value keyFinderDetectedKey) after $(app_value keyFinderBlockCount) blocks"
@@ -357,10 +400,17 @@ widget_showing Button "< Back" || e2e_fail "\"< Back\" does not show with a repo
 
 e2e_step "Reset starts the key finder again"
 e2e_expect "key finder result" "$(key_result)" "A Minor"
+# The audio stands still while Reset is clicked, then runs for a few analysis
+# blocks (of 8192 samples) and stands still again: the page must show the
+# analysing state then, however fast or slow the machine runs the audio.
+audio_limit 0
 click_widget Button Reset 684 348
+audio_limit 40
+soon audio_blocks_at_least "$AUDIO_LIMIT_TARGET"
 soon key_result_is "Analyzing..."
 e2e_expect "key finder result after Reset" "$(key_result)" "Analyzing..."
-if e2e_wait_until 30 key_finder_has_named_a_key; then
+audio_limit run
+if e2e_wait_for "the key finder to name a key" -- key_finder_has_named_a_key; then
     e2e_log "ok   the song page shows \"A Minor\" again"
 else
     e2e_fail "no key after Reset; the key finder holds key $(app_value keyFinderDetectedKey) after $(app_value keyFinderBlockCount) blocks"

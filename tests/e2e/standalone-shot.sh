@@ -26,7 +26,7 @@ cleanup()
 {
     if [ -n "$APP_PID" ]; then
         kill -TERM "$APP_PID" 2>/dev/null
-        e2e_wait_until 5 app_has_ended || kill -KILL "$APP_PID" 2>/dev/null
+        e2e_wait_until 30 app_has_ended || kill -KILL "$APP_PID" 2>/dev/null
         wait "$APP_PID" 2>/dev/null
     fi
     e2e_stop_xvfb
@@ -49,47 +49,66 @@ window_fits_the_song_page()
     [ "${size%x*}" -ge 760 ] && [ "${size%x*}" -le 800 ] && [ "${size#*x}" -ge 470 ]
 }
 
+# The song page's probes, in the editor's coordinates: the page's dark frame
+# (10 pixels wide around the panel), the CALCULATE button (29, 375, 702, 66)
+# with its yellow body beside the text, and the white tempo field
+# (365, 104, 308, 52) left of the centred tempo.
+probes=(
+    "frame, top left|4|4|0D0D1A|2"
+    "frame, bottom left|4|465|0D0D1A|2"
+    "CALCULATE body|60|400|FFC800|6"
+    "CALCULATE body, right end|700|400|FFC800|6"
+    "tempo field|420|150|FFFFFF|2"
+)
+
+# Takes a screenshot of the window and tells whether every probe shows its
+# colour yet; the window paints when the application gets to it, which on a
+# busy machine may be a while after it appears.
+take_shot()
+{
+    size=$(e2e_window_size "$WINDOW")
+    position=$(e2e_window_position "$WINDOW")
+    width=${size%x*}
+    height=${size#*x}
+    # The editor sits at the bottom of the window, centred between equal borders.
+    border=$(( (width - 760) / 2 ))
+    left=$border
+    top=$(( height - border - 470 ))
+    e2e_shot "$shot" "${size}+${position%,*}+${position#*,}"
+}
+
+page_is_painted()
+{
+    local probe name px py colour tolerance
+    take_shot
+    for probe in "${probes[@]}"; do
+        IFS='|' read -r name px py colour tolerance <<<"$probe"
+        e2e_colour_near "$(e2e_pixel "$shot" $((left + px)) $((top + py)))" "$colour" "$tolerance" || return 1
+    done
+}
+
 e2e_require_tools
-e2e_watchdog 90
+# Every wait has its own deadline; this bounds the whole run.
+e2e_watchdog 600
 e2e_start_xvfb
 
 e2e_step "start the Standalone"
 "$STANDALONE" >"$E2E_WORK/standalone.log" 2>&1 &
 APP_PID=$!
-WINDOW=$(e2e_wait_window "$WINDOW_NAME" 30) || e2e_die "no window named \"$WINDOW_NAME\""
-fits=1
-e2e_wait_until 10 window_fits_the_song_page || fits=0
-# Give it a moment to paint the whole page.
-sleep 1
-
-size=$(e2e_window_size "$WINDOW")
-position=$(e2e_window_position "$WINDOW")
-width=${size%x*}
-height=${size#*x}
-x=${position%,*}
-y=${position#*,}
-e2e_log "window $WINDOW at $position, $size"
+WINDOW=$(e2e_wait_window "$WINDOW_NAME") || e2e_die "no window named \"$WINDOW_NAME\""
+e2e_wait_for "a window that holds the song page" -- window_fits_the_song_page \
+    || e2e_die "the window is $(e2e_window_size "$WINDOW"): not the song page's 760 x 470 in a frame"
+e2e_log "window $WINDOW at $(e2e_window_position "$WINDOW"), $(e2e_window_size "$WINDOW")"
 
 shot="$GALLERY/window-standalone.png"
-e2e_shot "$shot" "${size}+${x}+${y}"
-e2e_log "screenshot window-standalone.png"
-[ "$fits" -eq 1 ] || e2e_die "the window is $size: not the song page's 760 x 470 in a frame"
-
-# The editor sits at the bottom of the window, centred between equal borders.
-border=$(( (width - 760) / 2 ))
-left=$border
-top=$(( height - border - 470 ))
-e2e_log "editor at ($left,$top) in the window"
+e2e_wait_for "the song page to be painted" -- page_is_painted
+e2e_log "screenshot window-standalone.png; editor at ($left,$top) in the window"
 
 e2e_step "the editor's song page is what the window shows"
-# The page's dark frame, 10 pixels wide around the panel.
-e2e_expect_pixel "frame, top left" "$shot" $((left + 4)) $((top + 4)) 0D0D1A 2
-e2e_expect_pixel "frame, bottom left" "$shot" $((left + 4)) $((top + 465)) 0D0D1A 2
-# The CALCULATE button (29, 375, 702, 66): its yellow body beside the text.
-e2e_expect_pixel "CALCULATE body" "$shot" $((left + 60)) $((top + 400)) FFC800 6
-e2e_expect_pixel "CALCULATE body, right end" "$shot" $((left + 700)) $((top + 400)) FFC800 6
-# The white tempo field (365, 104, 308, 52), left of the centred tempo.
-e2e_expect_pixel "tempo field" "$shot" $((left + 420)) $((top + 150)) FFFFFF 2
+for probe in "${probes[@]}"; do
+    IFS='|' read -r name px py colour tolerance <<<"$probe"
+    e2e_expect_pixel "$name" "$shot" $((left + px)) $((top + py)) "$colour" "$tolerance"
+done
 
 e2e_log "done: $E2E_FAILURES failed check(s)"
 [ "$E2E_FAILURES" -eq 0 ]

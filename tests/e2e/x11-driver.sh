@@ -4,12 +4,22 @@
 # xwd and ImageMagick's convert (called by its Debian path, since another
 # "convert" may come first on PATH).
 #
-# Every wait polls with a deadline, so a missing window or a page that never
-# comes fails the test with a message instead of hanging it.
+# Every wait polls for the state it needs with a deadline, so a missing
+# window or a page that never comes fails the test with a message instead of
+# hanging it. The deadline (E2E_DEADLINE seconds, two minutes unless set) is
+# sized for the slowest way the tests run: a sanitizer build on a machine
+# busy with other work. A passing run never waits for it.
 
 CONVERT=/usr/bin/convert
 E2E_FAILURES=0
 E2E_STEP="start"
+E2E_DEADLINE=${E2E_DEADLINE:-120}
+
+# What the input functions below have sent since the counts were last reset:
+# a script compares them with what the application reports it handled.
+E2E_SENT_PRESSES=0
+E2E_SENT_RELEASES=0
+E2E_SENT_KEYS=0
 
 e2e_log() { printf '[%6.2fs] %s\n' "$(e2e_elapsed)" "$*"; }
 
@@ -74,6 +84,20 @@ e2e_expect_near()
 }
 
 # Polls a command until it succeeds or the timeout (seconds) passes.
+# e2e_wait_for runs it with the common deadline and, when it gives up, says
+# what it waited for (the command, or the description given before "--").
+e2e_wait_for()
+{
+    local what="$*"
+    if [ "${2:-}" == "--" ]; then
+        what=$1
+        shift 2
+    fi
+    e2e_wait_until "$E2E_DEADLINE" "$@" && return 0
+    e2e_log "gave up after ${E2E_DEADLINE} s waiting for: $what"
+    return 1
+}
+
 e2e_wait_until()
 {
     local timeout=$1
@@ -118,7 +142,7 @@ e2e_stop_xvfb()
 # Prints the id of the one visible window with this exact name, waiting for it.
 e2e_wait_window()
 {
-    local name=$1 timeout=${2:-15} id=""
+    local name=$1 timeout=${2:-$E2E_DEADLINE} id=""
     local deadline=$((SECONDS + timeout))
     while [ $SECONDS -le $deadline ]; do
         id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | tail -1)
@@ -136,7 +160,7 @@ e2e_size_is() { [ "$(e2e_window_size "$1")" == "$2" ]; }
 # Waits until the window has the size WxH; fails the step if it never does.
 e2e_wait_size()
 {
-    local window=$1 size=$2 timeout=${3:-5}
+    local window=$1 size=$2 timeout=${3:-$E2E_DEADLINE}
     if e2e_wait_until "$timeout" e2e_size_is "$window" "$size"; then
         e2e_log "ok   window is $size"
         return 0
@@ -146,24 +170,55 @@ e2e_wait_size()
 }
 
 # Input. The pointer is moved first and given a moment, so the framework sees
-# the enter and hover before the press, as with a real mouse. After every
-# action the command named by E2E_AFTER_INPUT (if any) runs: a script sets it
-# to something that waits until the application has handled the input.
+# the enter and hover before the press, as with a real mouse. Each function
+# counts the presses, releases and keys it sent. After every action the
+# command named by E2E_AFTER_INPUT (if any) runs: a script sets it to
+# something that waits until the application has handled the input.
 e2e_after_input()
 {
-    sleep "${E2E_SETTLE:-0.15}"
     if [ -n "${E2E_AFTER_INPUT:-}" ]; then
         "$E2E_AFTER_INPUT"
     fi
 }
 
+e2e_reset_input_counts() { E2E_SENT_PRESSES=0; E2E_SENT_RELEASES=0; E2E_SENT_KEYS=0; }
+
+# The framework's X11 loop reads events when the connection has data; an
+# event that the X library has already taken off the connection (while the
+# application waited for some other reply, or looked for a paint's
+# completion) can sit unhandled until the next event arrives. A property
+# change on the application's window is such an event, and one that nothing
+# in the application reacts to, so it is safe at any moment, also in the
+# middle of a drag.
+E2E_NUDGES=0
+e2e_nudge()
+{
+    E2E_NUDGES=$((E2E_NUDGES + 1))
+    xdotool set_window --role "e2e-nudge-$E2E_NUDGES" "$1" 2>/dev/null
+}
+
+# A click: press and release at one spot. With a third argument, the press is
+# held that many seconds (a slow click).
 e2e_click()
 {
     xdotool mousemove --sync "$1" "$2"
     sleep 0.08
     xdotool mousedown 1
-    sleep 0.05
+    sleep "${3:-0.05}"
     xdotool mouseup 1
+    E2E_SENT_PRESSES=$((E2E_SENT_PRESSES + 1))
+    E2E_SENT_RELEASES=$((E2E_SENT_RELEASES + 1))
+    e2e_after_input
+}
+
+# A double click: two clicks at one spot, as quickly as a user makes them.
+e2e_double_click()
+{
+    xdotool mousemove --sync "$1" "$2"
+    sleep 0.08
+    xdotool click --repeat 2 --delay 80 1
+    E2E_SENT_PRESSES=$((E2E_SENT_PRESSES + 2))
+    E2E_SENT_RELEASES=$((E2E_SENT_RELEASES + 2))
     e2e_after_input
 }
 
@@ -181,11 +236,26 @@ e2e_drag()
     done
     sleep 0.05
     xdotool mouseup 1
+    E2E_SENT_PRESSES=$((E2E_SENT_PRESSES + 1))
+    E2E_SENT_RELEASES=$((E2E_SENT_RELEASES + 1))
     e2e_after_input
 }
 
-e2e_type() { xdotool type --delay 40 -- "$1"; e2e_after_input; }
-e2e_key() { xdotool key --delay 60 "$@"; e2e_after_input; }
+# Keys: one release a character or key name (a character that needs Shift
+# sends one more, so a script waits for at least this many).
+e2e_type()
+{
+    xdotool type --delay 40 -- "$1"
+    E2E_SENT_KEYS=$((E2E_SENT_KEYS + ${#1}))
+    e2e_after_input
+}
+
+e2e_key()
+{
+    xdotool key --delay 60 "$@"
+    E2E_SENT_KEYS=$((E2E_SENT_KEYS + $#))
+    e2e_after_input
+}
 
 # Screenshot of a screen area (WxH+X+Y) into a PNG.
 e2e_shot()

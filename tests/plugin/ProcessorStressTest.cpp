@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -43,10 +44,24 @@ namespace
             }
         }
 
+        // Waits (with a deadline that only stops a broken build from hanging
+        // the run) until the thread has done at least this many blocks.
+        bool waitForBlocks (long count) const
+        {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (5);
+            while (blocks.load() < count)
+            {
+                if (std::chrono::steady_clock::now() > giveUp)
+                    return false;
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+            return true;
+        }
+
         BrevantPluginAudioProcessor& processor;
         std::atomic<bool>& stopFlag;
         const int size;
-        long blocks = 0;
+        std::atomic<long> blocks { 0 };
         long nonFinite = 0;
         std::thread thread;
     };
@@ -165,12 +180,15 @@ TEST (ProcessorStress, AudioThreadsRunWhileTracksSongsAndStatesChange)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
+    // Both sides do a fixed amount of work however fast the machine runs
+    // them: the control side its steps, each audio side at least this many
+    // blocks.
+    EXPECT_TRUE (audioA.waitForBlocks (200)) << audioA.blocks.load();
+    EXPECT_TRUE (audioB.waitForBlocks (200)) << audioB.blocks.load();
     stop = true;
     audioA.join();
     audioB.join();
 
-    EXPECT_GT (audioA.blocks, 100) << audioB.blocks;
-    EXPECT_GT (audioB.blocks, 100);
     EXPECT_EQ (audioA.nonFinite, 0);
     EXPECT_EQ (audioB.nonFinite, 0);
 }

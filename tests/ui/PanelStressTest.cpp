@@ -3,6 +3,10 @@
 // and solo buttons, turn knobs, drag and click equaliser points. Built once
 // more under ThreadSanitizer (see scripts/test.sh), where any unsynchronised
 // access between a panel and the audio side fails the run.
+//
+// Each side does a fixed amount of work, however fast the machine runs it:
+// the panel side a number of rounds, the audio side (at least) a number of
+// blocks, waited for before anything is asserted about what they produced.
 
 #include "plugin/PluginProcessor.h"
 #include "ui/ChannelStripControlsComponent.h"
@@ -53,12 +57,37 @@ struct AudioThread
     std::thread thread;
 };
 
-template <typename Step>
-void repeatFor (std::chrono::milliseconds duration, Step step)
+constexpr int panelRounds = 40;
+
+// Enough blocks of 256 samples for many spectrum transforms (one every 2048
+// samples) and meter updates, while the panels work.
+constexpr long audioBlocks = 200;
+
+// Waits for the audio thread to reach a number of blocks. The deadline only
+// keeps a broken build from hanging the run; a slow machine is not one.
+bool waitForBlocks (const AudioThread& audio, long count)
 {
-    const auto end = std::chrono::steady_clock::now() + duration;
-    for (int i = 0; std::chrono::steady_clock::now() < end; ++i)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (5);
+    while (audio.blocks.load() < count)
+    {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
+// Runs the panel's steps, letting the audio thread go on between them, and
+// waits until the audio thread has done its share too.
+template <typename Step>
+void runBoth (const AudioThread& audio, Step step)
+{
+    for (int i = 0; i < panelRounds; ++i)
+    {
         step (i);
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE (waitForBlocks (audio, audioBlocks)) << "the audio thread did " << audio.blocks.load() << " blocks";
 }
 } // namespace
 
@@ -72,7 +101,7 @@ TEST (PanelStress, MasterPanelAgainstTheAudioThread)
     panel.setBounds (0, 0, 640, 508);
     AudioThread audio (processor);
 
-    repeatFor (std::chrono::milliseconds (600), [&] (int i)
+    runBoth (audio, [&] (int i)
     {
         panel.timerCallback();
         for (auto& band : panel.bands)
@@ -84,10 +113,11 @@ TEST (PanelStress, MasterPanelAgainstTheAudioThread)
         PanelTest::drag (panel, { 400.0f + static_cast<float> (i % 200), 440.0f }, centre);
         PanelTest::click (panel, { 369.0f, 455.0f });
         PanelTest::render (panel);
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     });
 
-    EXPECT_GT (audio.blocks.load(), 10);
+    // The audio thread has published spectra by now; the panel's next tick
+    // copies the latest.
+    panel.timerCallback();
     EXPECT_FALSE (panel.spectrum.empty());
     for (float dB : panel.spectrum)
         ASSERT_TRUE (std::isfinite (dB));
@@ -103,7 +133,7 @@ TEST (PanelStress, StripPanelAgainstTheAudioThread)
     panel.setBounds (0, 0, 1090, 178);
     AudioThread audio (processor);
 
-    repeatFor (std::chrono::milliseconds (600), [&] (int i)
+    runBoth (audio, [&] (int i)
     {
         panel.compMeter->timerCallback();
         panel.deesserMeter->timerCallback();
@@ -111,8 +141,5 @@ TEST (PanelStress, StripPanelAgainstTheAudioThread)
         panel.compKnob->slider.setValue (-(i % 40), juce::sendNotificationSync);
         panel.stabilityButton->setToggleState ((i & 1) != 0, juce::sendNotificationSync);
         PanelTest::render (panel);
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     });
-
-    EXPECT_GT (audio.blocks.load(), 10);
 }

@@ -269,9 +269,12 @@ TEST_F (EditorTest, HelpOpensTheManualAndStaysOnThePage)
     BrevantPluginAudioProcessorEditor editor (p);
     Access::clickHelp (editor);
 
-    for (int i = 0; i < 200 && ! record.existsAsFile(); ++i)
+    // The launcher runs in a process of its own; on a busy machine it may
+    // take a while to start, so wait for what it writes, not for a time.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (2);
+    while (record.loadFileAsString() != BrevantPluginAudioProcessorEditor::manualAddress()
+           && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
 
     ::setenv ("PATH", oldPath.toRawUTF8(), 1);
 
