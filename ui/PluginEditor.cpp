@@ -75,6 +75,8 @@ BrevantPluginAudioProcessorEditor::BrevantPluginAudioProcessorEditor (BrevantPlu
     nameAfterRole (checkView, "checkView");
     addChildComponent (checkView);
 
+    addAndMakeVisible (pageChangeGuard);
+
     prefillSongControls();
     updateSongBadge();
 
@@ -152,6 +154,11 @@ void BrevantPluginAudioProcessorEditor::setState (UiState newState)
     }
 
     resized();
+
+    // Only a page the user sees can be double-clicked into; the start page
+    // an editor opens on cannot.
+    if (isShowing())
+        pageChangeGuard.arm();
 }
 
 void BrevantPluginAudioProcessorEditor::goToStartPage()

@@ -20,6 +20,7 @@
 #include "plugin/PluginProcessor.h"
 #include "ui/ChannelStripControlsComponent.h"
 #include "ui/MasterControlsComponent.h"
+#include "ui/PageChangeGuard.h"
 #include "ui/RoomControlsComponent.h"
 #include "ui/RoutingMapComponent.h"
 #include "ui/SongBadge.h"
@@ -162,6 +163,10 @@ private:
     };
     juce::Image backgroundCache;
     BackgroundKey backgroundKey;
+
+    // Over every other child: the presses of a double click that changed the
+    // page do nothing on the new one.
+    PageChangeGuard pageChangeGuard { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevantPluginAudioProcessorEditor)
 };

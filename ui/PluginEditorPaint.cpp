@@ -184,6 +184,10 @@ void BrevantPluginAudioProcessorEditor::resized()
         case UiState::trackPage:  layOutTrackPage();  break;
         case UiState::modulePage: layOutModulePage(); break;
     }
+
+    // The layouts bring some buttons to the front; the guard stays above them.
+    pageChangeGuard.setBounds (getLocalBounds());
+    pageChangeGuard.toFront (false);
 }
 
 void BrevantPluginAudioProcessorEditor::layOutSongPage()

@@ -1,5 +1,7 @@
 #include "ui/RoutingMapComponent.h"
 
+#include "ui/ClickGesture.h"
+
 #include "ui/UiStyle.h"
 
 namespace
@@ -66,12 +68,15 @@ void RoutingMapComponent::mouseExit (const juce::MouseEvent&)
 
 void RoutingMapComponent::mouseUp (const juce::MouseEvent& event)
 {
-    if (event.mouseWasDraggedSinceMouseDown())
+    // A press that outlived the page it began on (the map was hidden while
+    // the button was down) chooses nothing on the page the user sees now.
+    if (! isVisible() || ! ClickGesture::isClick (event))
         return;
 
-    // The release point decides, not the hover state.
+    // The press and the release must land on the same shape; the release
+    // point decides, not the hover state.
     const int index = regionIndexAt (event.position);
-    if (index >= 0 && onTrackChosen)
+    if (index >= 0 && index == regionIndexAt (event.mouseDownPosition) && onTrackChosen)
         onTrackChosen (regions[(size_t) index].trackName);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/MixplanEngine.h"
 #include "plugin/PluginProcessor.h"
+#include "ui/ClickGesture.h"
 #include "ui/UiStyle.h"
 
 #include <cmath>
@@ -56,7 +57,9 @@ void SongBadge::mouseExit (const juce::MouseEvent&)
 
 void SongBadge::mouseUp (const juce::MouseEvent& event)
 {
-    if (! event.mouseWasDraggedSinceMouseDown() && onClick)
+    // Hidden while the button was down: the press began on a page the user
+    // has left.
+    if (isVisible() && ClickGesture::isClick (event) && getLocalBounds().contains (event.getPosition()) && onClick)
         onClick();
 }
 

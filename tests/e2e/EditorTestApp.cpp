@@ -6,7 +6,10 @@
 // a fake audio thread at (a multiple of) real time and opens the editor with
 // createEditorIfNeeded in an undecorated top-level window at the screen's
 // top-left corner, so a screen pixel is a window pixel. The window follows the
-// editor's size, as a host's window does.
+// editor's size, as a host's window does; with BREVANT_TEST_HOST=keeps-size in
+// the environment it plays a host that only ever grows its window and, a
+// moment after every size the editor asks for, sizes the editor back to the
+// window through the editor's constrainer, as some LV2 hosts do.
 //
 // The driving script talks to it with signals:
 //   SIGUSR1  write the report (see writeReport) into the output folder
@@ -24,6 +27,8 @@
 // flags that a message-thread timer polls.
 
 #include "plugin/PluginProcessor.h"
+#include "ui/PageChangeGuard.h"
+#include "ui/PluginEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -250,7 +255,8 @@ namespace
     class HostWindow : public juce::Component
     {
     public:
-        explicit HostWindow (juce::AudioProcessorEditor* editorToShow) : editor (editorToShow)
+        HostWindow (juce::AudioProcessorEditor* editorToShow, bool keepsItsSize)
+            : editor (editorToShow), keepsSize (keepsItsSize)
         {
             setName ("Brevant Editor Test");
             setOpaque (true);
@@ -290,16 +296,63 @@ namespace
 
         void childBoundsChanged (juce::Component* child) override
         {
-            if (child == editor.get())
+            if (child != editor.get() || answering)
+                return;
+
+            if (! keepsSize)
+            {
                 setSize (editor->getWidth(), editor->getHeight());
+                return;
+            }
+
+            setSize (juce::jmax (getWidth(), editor->getWidth()), juce::jmax (getHeight(), editor->getHeight()));
+            juce::Component::SafePointer<HostWindow> safeThis (this);
+            juce::MessageManager::callAsync ([safeThis]
+            {
+                if (auto* w = safeThis.getComponent())
+                {
+                    const juce::ScopedValueSetter<bool> answeringNow (w->answering, true);
+                    w->editor->setBoundsConstrained (w->getLocalBounds());
+                }
+            });
+        }
+
+        // The main editor's page in window pixels, after the outer editor's
+        // scaling and placing.
+        juce::Rectangle<int> pageBounds()
+        {
+            if (auto* page = findPage (*editor))
+                return getLocalArea (page, page->getLocalBounds());
+            return {};
+        }
+
+        bool pageChangeGuardArmed()
+        {
+            if (auto* page = findPage (*editor))
+                for (auto* child : page->getChildren())
+                    if (auto* guard = dynamic_cast<PageChangeGuard*> (child))
+                        return guard->isArmed();
+            return false;
         }
 
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
     private:
+        static juce::Component* findPage (juce::Component& c)
+        {
+            if (dynamic_cast<BrevantPluginAudioProcessorEditor*> (&c) != nullptr)
+                return &c;
+            for (auto* child : c.getChildren())
+                if (auto* page = findPage (*child))
+                    return page;
+            return nullptr;
+        }
+
         MouseTracker tracker { *this };
         long releasedKeys = 0;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
+        const bool keepsSize;
+        bool answering = false;
     };
 }
 
@@ -400,7 +453,7 @@ private:
     void openEditor()
     {
         if (auto* editor = processor->createEditorIfNeeded())
-            window = std::make_unique<HostWindow> (editor);
+            window = std::make_unique<HostWindow> (editor, juce::SystemStats::getEnvironmentVariable ("BREVANT_TEST_HOST", {}) == "keeps-size");
     }
 
     // Writes widgets.txt (see describeComponents), state.xml (the processor's
@@ -463,6 +516,11 @@ private:
             add ("mousePresses", juce::String (mouse.presses));
             add ("mouseReleases", juce::String (mouse.releases));
             add ("keyReleases", juce::String (window->keyReleases()));
+            const auto page = window->pageBounds();
+            add ("pageBounds", juce::String (page.getX()) + "," + juce::String (page.getY()) + ","
+                                   + juce::String (page.getWidth()) + "," + juce::String (page.getHeight()));
+            add ("windowSize", juce::String (window->getWidth()) + "x" + juce::String (window->getHeight()));
+            add ("pageChangeGuardArmed", window->pageChangeGuardArmed() ? "1" : "0");
             window->paintPendingAreas();
         }
 

@@ -170,15 +170,28 @@ rebase_input_counts()
     E2E_SENT_KEYS=$(app_value keyReleases)
 }
 
-# Moves the pointer to the editor's empty top-left corner, where nothing
+# Moves the pointer to the page's empty top-left corner, where nothing
 # reacts to it, and waits until the window has seen it there.
 CORNER_TOGGLE=0
 pointer_to_corner()
 {
-    local spot="3,$((3 + CORNER_TOGGLE))"
+    local page x y
+    app_report
+    page=$(app_value pageBounds)
+    x=$(( ${page%%,*} + 3 ))
+    y=$(( $(echo "$page" | cut -d, -f2) + 3 + CORNER_TOGGLE ))
     CORNER_TOGGLE=$((1 - CORNER_TOGGLE))
-    xdotool mousemove --sync "${spot%,*}" "${spot#*,}"
-    sync_input "$spot"
+    xdotool mousemove --sync "$x" "$y"
+    sync_input "$x,$y"
+}
+
+# After a page change the page ignores presses for the double-click interval
+# (they would be the second click of the double click that changed it). A
+# pointer move past the interval ends it; a real user takes that long anyway.
+page_change_settled()
+{
+    pointer_to_corner
+    value_is pageChangeGuardArmed 0
 }
 
 menu_is_open() { xdotool search --onlyvisible --name '^menu$' >/dev/null 2>&1; }
@@ -255,7 +268,28 @@ shot()
 
 expect_page()
 {
-    e2e_wait_size "$WINDOW" "$1"
+    e2e_wait_size "$WINDOW" "$1" || return 1
+    app_report
+    e2e_wait_for "the page change's double-click interval to end" -- page_change_settled
+}
+
+# The window's size, and the page's place and size in it.
+expect_page_at()
+{
+    e2e_wait_size "$WINDOW" "$1" || return 1
+    soon value_is pageBounds "$2"
+    e2e_expect "page in the window" "$(app_value pageBounds)" "$2"
+    e2e_wait_for "the page change's double-click interval to end" -- page_change_settled
+}
+
+# Clicks the middle of a showing widget, wherever the page placed it.
+click_middle_of()
+{
+    local bounds x y w h
+    bounds=$(awk -F'|' -v k="$1" -v t="$2" '$1 == k && $3 == t && $4 == 1 { print $5; exit }' "$OUT/widgets.txt")
+    [ -n "$bounds" ] || { e2e_fail "no showing $1 \"$2\" to click"; return 1; }
+    IFS=, read -r x y w h <<<"$bounds"
+    e2e_click $((x + w / 2)) $((y + h / 2))
 }
 
 # The last-song file's exact bytes: a declaration, an empty line and the
@@ -364,19 +398,23 @@ else
 fi
 shot song-page
 
-e2e_step "3 CALCULATE"
-click_widget Button CALCULATE 380 408
+e2e_step "3 CALCULATE, with a double click"
+# The second click lands where the routing map has Instrument Bus: it must
+# not choose it.
+expect_widget_at Button CALCULATE 380 408
+e2e_double_click 380 408
 expect_page 760x612
 app_report
 expect_song 97.5 432 10 0
 e2e_expect "report lines" "$(app_value reportLines)" 316
-e2e_expect "active kind" "$(app_value activeKind)" 0
+expect_selection 0 -1 -1 ""
 expect_last_song 97.5 432 10 0
 report_of_97_5=$(app_value reportHash)
 shot track-page
 
-e2e_step "4 pick Kick"
-e2e_click 231 90
+e2e_step "4 pick Kick, with a slow click"
+# Held half a second without moving: still a click.
+e2e_click 231 90 0.5
 expect_page 650x260
 app_report
 expect_selection 1 6 -1 Kick
@@ -389,10 +427,15 @@ expect_page 760x612
 app_report
 expect_selection 1 6 -1 Kick
 
-e2e_step "6 the badge opens the song page with the song"
-e2e_click 86 398
+e2e_step "6 the badge opens the song page with the song, with a double click"
+# The second click lands on CALCULATE: it must not calculate again.
+before_mtime=$(stat -c %.9Y "$LAST_SONG" 2>/dev/null)
+before_report=$(app_value reportHash)
+e2e_double_click 86 398
 expect_page 760x470
 app_report
+e2e_expect "last-song.xml untouched" "$(stat -c %.9Y "$LAST_SONG" 2>/dev/null)" "$before_mtime"
+e2e_expect "report unchanged" "$(app_value reportHash)" "$before_report"
 e2e_expect "tempo field" "$(widget_text TextEditor)" 97.5
 e2e_expect "tuning box" "$(widget_text ComboBox 1)" "Classical 432Hz"
 e2e_expect "key box" "$(widget_text ComboBox 2)" "A#m"
@@ -440,8 +483,8 @@ expect_selection 1 6 -1 Kick
     || e2e_fail "the report did not change with the tempo"
 expect_last_song 97.0 432 10 0
 
-e2e_step "8b the step button after typing, then a tempo above the range"
-e2e_click 86 398
+e2e_step "8b the badge with a slow click, the step button after typing, then a tempo above the range"
+e2e_click 86 398 0.5
 expect_page 760x470
 app_report
 click_widget TextEditor 97 519 130
@@ -557,11 +600,51 @@ expect_page 760x470
 # again is 1140 x 705.
 e2e_drag 752 462 1132 697 10
 expect_page 1140x705
+# Stored once the resize has settled.
+scale_file_is() { [ "$(od -An -c "$HOME/.config/Brevant/ui_scale.txt" 2>/dev/null | tr -s ' ')" == "$1" ]; }
+e2e_wait_for "ui_scale.txt to hold 1.500" -- scale_file_is " 1 . 5 0 0"
 e2e_expect "ui_scale.txt" "$(od -An -c "$HOME/.config/Brevant/ui_scale.txt" | tr -s ' ')" " 1 . 5 0 0"
 shot song-page-scaled
 app_reopen
-expect_page 1140x705 10
+expect_page 1140x705
 app_quit
+
+e2e_step "a host that keeps its window shows every page whole and leaves the scale alone"
+# The host only grows its window, and sizes the editor back to it through
+# the editor's constrainer (as LV2 hosts do) a moment after each request.
+fresh_home home-keeps-size
+export BREVANT_TEST_HOST=keeps-size
+app_start
+expect_page_at 760x470 "0,0,760,470"
+click_widget TextEditor 120 519 130
+e2e_type "97"
+e2e_key Return
+expect_page_at 760x612 "0,0,760,612"
+e2e_click 231 90
+# Kick's 650 x 260 page, whole and at the user's scale, in the middle of the
+# host's 760 x 612 window.
+expect_page_at 760x612 "55,176,650,260"
+app_report
+expect_selection 1 6 -1 Kick
+shot host-keeps-size-kick
+click_middle_of Button "< Back"
+expect_page_at 760x612 "0,0,760,612"
+# The song page, 760 x 470, in the middle of the window's height.
+e2e_click 86 398
+expect_page_at 760x612 "0,71,760,470"
+shot host-keeps-size-song-page
+# Typing and Return work on the moved page too.
+click_middle_of TextEditor 97
+e2e_key ctrl+a
+e2e_type "101"
+e2e_key Return
+expect_page_at 760x612 "0,0,760,612"
+app_report
+expect_song 101.0 440 9 0
+[ -e "$HOME/.config/Brevant/ui_scale.txt" ] && e2e_fail "ui_scale.txt was written: $(cat "$HOME/.config/Brevant/ui_scale.txt")" \
+    || e2e_log "ok   ui_scale.txt was not written"
+app_quit
+unset BREVANT_TEST_HOST
 
 e2e_log "done: $E2E_FAILURES failed check(s)"
 [ "$E2E_FAILURES" -eq 0 ]

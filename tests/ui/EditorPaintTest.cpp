@@ -52,10 +52,12 @@ TEST_F (EditorTest, SongPageRectangles)
     EXPECT_EQ (Access::keyResetButton (e).getBounds(), R (653, 335, 62, 26));
     EXPECT_EQ (Access::calculateButton (e).getBounds(), R (29, 375, 702, 66));
 
-    // The help and back buttons lie above every other child.
+    // The help and back buttons lie above every other child but the guard
+    // that keeps a double click's presses off a new page.
     const auto& children = e.getChildren();
-    EXPECT_EQ (children.getLast(), &Access::helpButton (e));
-    EXPECT_EQ (children[children.size() - 2], &Access::backButton (e));
+    EXPECT_EQ (children.getLast(), &Access::pageChangeGuard (e));
+    EXPECT_EQ (children[children.size() - 2], &Access::helpButton (e));
+    EXPECT_EQ (children[children.size() - 3], &Access::backButton (e));
 }
 
 TEST_F (EditorTest, TrackPageRectangles)
@@ -71,8 +73,9 @@ TEST_F (EditorTest, TrackPageRectangles)
     EXPECT_EQ (Access::songBadge (e).getBounds(), juce::Rectangle<int> (29, 344, 115, 109));
 
     const auto& children = e.getChildren();
-    EXPECT_EQ (children.getLast(), &Access::songBadge (e));
-    EXPECT_EQ (children[children.size() - 2], &Access::helpButton (e));
+    EXPECT_EQ (children.getLast(), &Access::pageChangeGuard (e));
+    EXPECT_EQ (children[children.size() - 2], &Access::songBadge (e));
+    EXPECT_EQ (children[children.size() - 3], &Access::helpButton (e));
 }
 
 TEST_F (EditorTest, SongPagePixels)

@@ -49,6 +49,7 @@ struct PluginEditorTestAccess
     static juce::TextEditor& checkView (Editor& e) { return e.checkView; }
     static SongBadge& songBadge (Editor& e) { return e.songBadge; }
     static RoutingMapComponent* routingMap (Editor& e) { return e.routingMap.get(); }
+    static PageChangeGuard& pageChangeGuard (Editor& e) { return e.pageChangeGuard; }
     static ChannelStripControlsComponent* stripPanel (Editor& e) { return e.stripPanel.get(); }
     static RoomControlsComponent* roomPanel (Editor& e) { return e.roomPanel.get(); }
     static MasterControlsComponent* masterPanel (Editor& e) { return e.masterPanel.get(); }

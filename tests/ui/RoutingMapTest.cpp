@@ -19,6 +19,7 @@ namespace
             map.fillWithMixContent();
             map.onTrackChosen = [this] (const juce::String& name) { chosen.add (name); };
             map.setSize (width, height);
+            map.setVisible (true); // as on the track page
         }
 
         // A release without a drag at a component position; returns what was reported.
@@ -104,15 +105,36 @@ namespace
         EXPECT_EQ (wide.map.canvasTransform(), juce::AffineTransform::translation (367.0f, 0.0f));
     }
 
-    TEST (RoutingMap, DragsAndMissingCallbackReportNothing)
+    TEST (RoutingMap, AClickIsAPressAndReleaseOnOneShapeWithinTheDragDistance)
     {
-        Map m;
-        // Pressed on Kick, dragged, released over Snare.
-        m.map.mouseUp (uitest::mouseAt (m.map, { 200.0f, 113.0f }, true, { 200.0f, 77.0f }));
-        EXPECT_TRUE (m.chosen.isEmpty());
-        m.map.mouseUp (uitest::mouseAt (m.map, { 200.0f, 77.0f }, true, { 200.0f, 77.0f }));
-        EXPECT_TRUE (m.chosen.isEmpty());
+        // Kick is the pill (144, 62, 148, 30), Snare the one 36 below it.
+        struct ClickCase { const char* what; juce::Point<float> down, up; bool heldLong; const char* chosen; };
+        const ClickCase cases[] = {
+            { "quick click", { 200.0f, 77.0f }, { 200.0f, 77.0f }, false, "Kick" },
+            { "slow click: held half a second, never moved", { 200.0f, 77.0f }, { 200.0f, 77.0f }, true, "Kick" },
+            { "released 3 px away", { 200.0f, 77.0f }, { 203.0f, 77.0f }, false, "Kick" },
+            { "released the drag distance away", { 200.0f, 77.0f }, { 204.0f, 77.0f }, false, "(nothing)" },
+            { "dragged from Kick to Snare", { 200.0f, 77.0f }, { 200.0f, 113.0f }, false, "(nothing)" },
+            { "pressed between the pills, released on Snare", { 200.0f, 95.0f }, { 200.0f, 98.5f }, false, "(nothing)" },
+        };
 
+        for (const auto& c : cases)
+        {
+            Map m;
+            m.map.mouseUp (uitest::releaseAt (m.map, c.up, c.down, c.heldLong));
+            EXPECT_EQ (m.chosen.isEmpty() ? juce::String ("(nothing)") : m.chosen.joinIntoString ("|"), c.chosen) << c.what;
+        }
+    }
+
+    TEST (RoutingMap, AHiddenMapOrAMissingCallbackReportsNothing)
+    {
+        // Hidden while the button was down: the press began on a page the
+        // user has left.
+        Map m;
+        m.map.setVisible (false);
+        EXPECT_EQ (m.clickAt (200.0f, 77.0f), "(nothing)");
+
+        m.map.setVisible (true);
         m.map.onTrackChosen = nullptr;
         m.map.mouseUp (uitest::mouseAt (m.map, { 200.0f, 77.0f }));
         EXPECT_TRUE (m.chosen.isEmpty());

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "support/GeneratedReport.h"
 
@@ -81,14 +82,22 @@ TEST_F (EditorTest, OuterEditorLimitsFollowTheContent)
     EXPECT_TRUE (outer.isResizable());
 }
 
-TEST_F (EditorTest, UserResizesSetTheScaleAndStoreItWithThreeDecimals)
+TEST_F (EditorTest, UserResizesSetTheScaleAndStoreItWithThreeDecimalsOnceSettled)
 {
-    struct ResizeCase { int width, height; float scale; const char* bytes; };
+    // The song page is 760 x 470. The scale follows the width where the
+    // height keeps the page's proportions (to a pixel), else the tighter
+    // side; the page is shown whole, centred in whole pixels.
+    struct ResizeCase { int width, height; float scale; juce::AffineTransform shown; const char* bytes; };
     const ResizeCase cases[] = {
-        { 1140, 705, 1.5f, "1.500" },
-        { 1000, 618, 1000.0f / 760.0f, "1.316" },
-        { 300, 185, 0.7f, "0.700" },   // below the minimum
-        { 2000, 1237, 2.0f, "2.000" }, // above the maximum
+        { 1140, 705, 1.5f, juce::AffineTransform::scale (1.5f), "1.500" },
+        { 1000, 618, 1000.0f / 760.0f, juce::AffineTransform::scale (1000.0f / 760.0f), "1.316" },
+        // Below the minimum: 0.7 is stored, the page shrinks to fit 300 x 185.
+        { 300, 185, 0.7f, juce::AffineTransform::scale (185.0f / 470.0f), "0.700" },
+        // Above the maximum: 2.0, a 1520 x 940 page centred in 2000 x 1238.
+        { 2000, 1238, 2.0f, juce::AffineTransform::scale (2.0f).translated (240.0f, 149.0f), "2.000" },
+        // Taller than the page's proportions: the width decides, the page
+        // sits in the middle of the height ((901 - 705) / 2 = 98).
+        { 1140, 901, 1.5f, juce::AffineTransform::scale (1.5f).translated (0.0f, 98.0f), "1.500" },
     };
 
     BrevantPluginAudioProcessor p;
@@ -97,11 +106,108 @@ TEST_F (EditorTest, UserResizesSetTheScaleAndStoreItWithThreeDecimals)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.width);
+        scaleFile().deleteFile();
         outer.setSize (c.width, c.height);
         EXPECT_FLOAT_EQ (outer.getScale(), c.scale);
-        EXPECT_EQ (outer.getContentScale(), juce::AffineTransform::scale (c.scale));
+        EXPECT_EQ (outer.getContentScale(), c.shown);
+
+        // Written once the resize has settled, not at every step of it.
+        EXPECT_TRUE (outer.hasUnstoredScale());
+        EXPECT_FALSE (scaleFile().exists());
+        outer.storeSettledScale();
         EXPECT_EQ (readBytes (scaleFile()), c.bytes); // no line ending
     }
+}
+
+TEST_F (EditorTest, ClosingRightAfterAResizeStillStoresIt)
+{
+    BrevantPluginAudioProcessor p;
+    {
+        BrevantScalableEditor outer (p);
+        outer.setSize (1140, 705);
+    }
+    EXPECT_EQ (readBytes (scaleFile()), "1.500");
+}
+
+TEST_F (EditorTest, AHostsAnswerIsFittedIntoAndNotStored)
+{
+    writeBytes (scaleFile(), "2.000");
+    BrevantPluginAudioProcessor p;
+    p.setLastMixplanData (generatedReport(), {});
+    juce::Component host;
+    BrevantScalableEditor outer (p);
+    host.addAndMakeVisible (outer); // taken into the host's window
+    ASSERT_EQ (outer.getWidth(), 1520);
+    ASSERT_EQ (outer.getHeight(), 1224);
+
+    // The host keeps its window and sizes the editor back to it: the track
+    // page at 2.0 does not fit 760 x 612, so it is shown at 1.0.
+    outer.setSize (760, 612);
+    EXPECT_EQ (outer.getContentScale(), juce::AffineTransform::scale (1.0f));
+
+    // Kick asks for 1300 x 520; the host answers 760 x 612 again, and the
+    // constrainer does not grow it past that (as an LV2 host's resize goes).
+    outer.getContent().onTrackButtonClicked (trackIndex ("Kick"));
+    ASSERT_EQ (outer.getWidth(), 1300);
+    outer.setBoundsConstrained ({ 0, 0, 760, 612 });
+    EXPECT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, 760, 612));
+    // min (760 / 650, 612 / 260): the width decides; (612 - 304) / 2 = 154.
+    EXPECT_EQ (outer.getContentScale(), juce::AffineTransform::scale (760.0f / 650.0f).translated (0.0f, 154.0f));
+
+    EXPECT_FLOAT_EQ (outer.getScale(), 2.0f);
+    EXPECT_FALSE (outer.hasUnstoredScale());
+    EXPECT_EQ (readBytes (scaleFile()), "2.000");
+
+    // A later resize of the host's window is the user's: stored. The Kick
+    // page is 650 x 260; 975 x 500 is taller than its proportions, so the
+    // width decides: 1.5.
+    outer.setSize (975, 500);
+    EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
+    outer.storeSettledScale();
+    EXPECT_EQ (readBytes (scaleFile()), "1.500");
+
+    host.removeChildComponent (&outer);
+}
+
+TEST_F (EditorTest, AUsersPressEndsTheWaitForAnAnswer)
+{
+    BrevantPluginAudioProcessor p;
+    juce::Component host;
+    BrevantScalableEditor outer (p);
+    host.addAndMakeVisible (outer);
+
+    // A host that never answers; the user clicks in the editor, then resizes
+    // the host's window.
+    static_cast<juce::Component&> (outer).mouseDown (uitest::mouseAt (outer, { 10.0f, 10.0f }));
+    outer.setSize (1140, 705);
+    EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
+    EXPECT_TRUE (outer.hasUnstoredScale());
+
+    host.removeChildComponent (&outer);
+}
+
+TEST_F (EditorTest, TheDisplayFitIsNeverStored)
+{
+    // A 400 x 300 screen shrinks the song page below the stored 1.25, and
+    // below the user's own minimum of 0.7; a host that answers with that
+    // minimum (532 x 329) does not make it the user's scale.
+    writeBytes (scaleFile(), "1.250");
+    BrevantScalableEditor::primaryUserArea = [] { return juce::Rectangle<int> (0, 0, 400, 300); };
+    BrevantPluginAudioProcessor p;
+    juce::Component host;
+    BrevantScalableEditor outer (p);
+    host.addAndMakeVisible (outer);
+    EXPECT_EQ (outer.getWidth(), 380); // min (0.95 x 400 / 760, 0.9 x 300 / 470) = 0.5
+
+    // The corner may go as small as the display made it.
+    EXPECT_EQ (outer.getBoundsConstrainer().getMinimumWidth(), 380);
+
+    outer.setSize (532, 329);
+    EXPECT_FLOAT_EQ (outer.getScale(), 1.25f);
+    EXPECT_FALSE (outer.hasUnstoredScale());
+    EXPECT_EQ (readBytes (scaleFile()), "1.250");
+
+    host.removeChildComponent (&outer);
 }
 
 TEST_F (EditorTest, PageChangesResizeTheWindowAtTheUsersScaleWithoutWriting)
@@ -109,6 +215,7 @@ TEST_F (EditorTest, PageChangesResizeTheWindowAtTheUsersScaleWithoutWriting)
     BrevantPluginAudioProcessor p;
     BrevantScalableEditor outer (p);
     outer.setSize (1140, 705);
+    outer.storeSettledScale();
     ASSERT_EQ (readBytes (scaleFile()), "1.500");
     const auto written = scaleFile().getLastModificationTime();
     scaleFile().setLastModificationTime (written - juce::RelativeTime::seconds (10));
@@ -139,6 +246,7 @@ TEST_F (EditorTest, CollapsedWindowsAndEmptyContentLeaveTheScaleAlone)
     BrevantPluginAudioProcessor p;
     BrevantScalableEditor outer (p);
     outer.setSize (1140, 705);
+    outer.storeSettledScale();
 
     // A host collapsing the window: nothing changes, nothing is written.
     outer.setSize (0, 0);

@@ -97,6 +97,7 @@ namespace
     {
         SongBadge badge;
         badge.setSize (115, 109);
+        badge.setVisible (true); // as on the track page
         int clicks = 0;
         badge.onClick = [&clicks] { ++clicks; };
 
@@ -105,9 +106,21 @@ namespace
         badge.mouseUp (uitest::mouseAt (badge, { 55.0f, 52.0f }, true, { 50.0f, 50.0f }));
         EXPECT_EQ (clicks, 1);
 
+        // However long the press, a release where it began is a click.
+        badge.mouseUp (uitest::releaseAt (badge, { 50.0f, 50.0f }, { 50.0f, 50.0f }, true));
+        EXPECT_EQ (clicks, 2);
+        // Within the drag distance, but released off the badge.
+        badge.mouseUp (uitest::releaseAt (badge, { 116.0f, 50.0f }, { 113.0f, 50.0f }));
+        EXPECT_EQ (clicks, 2);
+        // Hidden while the button was down.
+        badge.setVisible (false);
+        badge.mouseUp (uitest::mouseAt (badge, { 50.0f, 50.0f }));
+        EXPECT_EQ (clicks, 2);
+        badge.setVisible (true);
+
         badge.onClick = nullptr;
         badge.mouseUp (uitest::mouseAt (badge, { 50.0f, 50.0f }));
-        EXPECT_EQ (clicks, 1);
+        EXPECT_EQ (clicks, 2);
     }
 
     juce::Image paintBadge (SongBadge& badge, bool hovered)

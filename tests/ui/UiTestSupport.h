@@ -127,4 +127,16 @@ namespace uitest
                                  0.0f, 0.0f, &component, &component, now, wasDragged ? downPosition : position, now, 1,
                                  wasDragged);
     }
+
+    // The release of a press at downPosition. A press held longer than the
+    // framework's 300 ms counts as "dragged" to it even without a move.
+    inline juce::MouseEvent releaseAt (juce::Component& component, juce::Point<float> position,
+                                       juce::Point<float> downPosition, bool heldLong = false)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const auto down = heldLong ? now - juce::RelativeTime::milliseconds (500) : now;
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, &component, &component, now, downPosition, down, 1,
+                                 heldLong || downPosition != position);
+    }
 }
