@@ -3,7 +3,7 @@
 // "last-song.xml": the last song entered with CALCULATE in any instance, kept
 // between runs of the host so that a new editor can offer it again. Message
 // thread only; instances of one process never write it at the same time, and
-// the framework's replace-by-move keeps writers of other processes from
+// SmallFileWriter's replace-by-rename keeps writers of other processes from
 // leaving a half-written file.
 //
 // The document, each line ended by "\r\n":
@@ -26,8 +26,9 @@ namespace LastSongFile
     constexpr size_t maxBytes = 8192;
 
     // Writes the song (already normalised by the processor), creating the
-    // folder when it is missing. Returns false when the folder or the file
-    // cannot be written; nothing else happens then.
+    // folder when it is missing, in one attempt that never waits (see
+    // SmallFileWriter). Returns false when the folder or the file cannot be
+    // written; nothing else happens then.
     bool write (const juce::File& file, const SongSettings& song);
 
     // The song the file holds, normalised, with `applied` false: 120, 440 Hz,

@@ -1,6 +1,7 @@
 #include "ui/UiScaleFile.h"
 
 #include "plugin/CheckedText.h"
+#include "plugin/SmallFileWriter.h"
 #include "plugin/SongSettings.h"
 
 namespace
@@ -66,13 +67,7 @@ namespace UiScaleFile
 
     bool write (const juce::File& file, float scale)
     {
-        if (file == juce::File())
-            return false;
-
-        const auto folder = file.getParentDirectory();
-        if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
-            return false;
-
-        return file.replaceWithText (juce::String (scale, 3), false, false, "\r\n");
+        const auto text = juce::String (scale, 3);
+        return SmallFileWriter::replace (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
     }
 }

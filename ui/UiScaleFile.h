@@ -36,6 +36,7 @@ namespace UiScaleFile
     float read (const juce::File& file);
 
     // Replaces the file's content with the scale with three decimals, creating
-    // the folder when it is missing. Failures are ignored (false).
+    // the folder when it is missing, in one attempt that never waits (see
+    // SmallFileWriter). Returns false on any failure, which callers ignore.
     bool write (const juce::File& file, float scale);
 }
