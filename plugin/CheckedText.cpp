@@ -1,11 +1,48 @@
 #include "plugin/CheckedText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace CheckedText
 {
+    namespace
+    {
+        // Reads the whole of an open descriptor into `bytes` when it is a
+        // regular file of at most maxBytes bytes.
+        bool readRegularFile (int fd, size_t maxBytes, std::vector<char>& bytes)
+        {
+            struct stat opened {};
+            if (::fstat (fd, &opened) != 0 || ! S_ISREG (opened.st_mode))
+                return false;
+
+            // One byte past the limit tells a file of exactly maxBytes from a
+            // longer one without trusting the size the file system reports.
+            const size_t limit = maxBytes < std::numeric_limits<size_t>::max() ? maxBytes + 1 : maxBytes;
+            char chunk[4096];
+
+            while (bytes.size() < limit)
+            {
+                const size_t wanted = std::min (sizeof (chunk), limit - bytes.size());
+                const ssize_t got = ::read (fd, chunk, wanted);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0)
+                    return false;
+                if (got == 0)
+                    break;
+                bytes.insert (bytes.end(), chunk, chunk + got);
+            }
+
+            return bytes.size() <= maxBytes && bytes.size() <= (size_t) std::numeric_limits<int>::max();
+        }
+    }
+
     bool isValidUtf8 (const void* data, size_t numBytes) noexcept
     {
         if (numBytes == 0)
@@ -63,34 +100,34 @@ namespace CheckedText
 
     bool readSmallTextFile (const juce::File& file, size_t maxBytes, juce::String& out)
     {
-        if (! file.existsAsFile())
+        if (file == juce::File())
             return false;
 
-        juce::FileInputStream stream (file);
-        if (! stream.openedOk())
+        // A blocking open of a FIFO waits for a writer that may never come, and
+        // would stall the message thread with it. Opened without blocking, a
+        // FIFO, a device or a socket is turned away by the check on the open
+        // descriptor before anything is read; a symbolic link counts as what
+        // it points to.
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
             return false;
 
-        // One byte past the limit tells a file of exactly maxBytes from a longer
-        // one without trusting the size the file system reports.
-        const size_t limit = maxBytes < std::numeric_limits<size_t>::max() ? maxBytes + 1 : maxBytes;
         std::vector<char> bytes;
-        char chunk[4096];
+        const bool read = readRegularFile (fd, maxBytes, bytes);
+        ::close (fd);
 
-        while (bytes.size() < limit)
-        {
-            const size_t wanted = std::min (sizeof (chunk), limit - bytes.size());
-            const int got = stream.read (chunk, (int) wanted);
-            if (got <= 0)
-                break;
-            bytes.insert (bytes.end(), chunk, chunk + got);
-        }
-
-        if (bytes.size() > maxBytes || bytes.size() > (size_t) std::numeric_limits<int>::max())
-            return false;
-        if (! isValidUtf8 (bytes.data(), bytes.size()))
+        if (! read || ! isValidUtf8 (bytes.data(), bytes.size()))
             return false;
 
-        out = bytes.empty() ? juce::String() : juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+        // Some text editors start a UTF-8 file with a byte-order mark; it is
+        // not part of the text.
+        size_t start = 0;
+        if (bytes.size() >= 3 && (unsigned char) bytes[0] == 0xef
+             && (unsigned char) bytes[1] == 0xbb && (unsigned char) bytes[2] == 0xbf)
+            start = 3;
+
+        out = bytes.size() == start ? juce::String()
+                                    : juce::String::fromUTF8 (bytes.data() + start, (int) (bytes.size() - start));
         return true;
     }
 }

@@ -22,7 +22,10 @@ namespace CheckedText
     bool isValidUtf8 (const void* data, size_t numBytes) noexcept;
 
     // Reads a small text file whole. Returns false, leaving `out` untouched, when the
-    // file is missing, is a folder, cannot be opened, holds more than maxBytes bytes,
-    // or is not valid UTF-8 (see isValidUtf8). Never reads more than maxBytes + 1 bytes.
+    // file is missing, is not a regular file (a folder, FIFO, socket or device; a
+    // symbolic link counts as what it points to), cannot be opened, holds more than
+    // maxBytes bytes, or is not valid UTF-8 (see isValidUtf8). Never blocks on a
+    // FIFO and never reads more than maxBytes + 1 bytes. A leading UTF-8 byte-order
+    // mark is left out of `out` (it still counts towards maxBytes).
     bool readSmallTextFile (const juce::File& file, size_t maxBytes, juce::String& out);
 }

@@ -2,6 +2,7 @@
 
 #include "plugin/CheckedText.h"
 #include "plugin/CheckedXml.h"
+#include "plugin/SmallFileWriter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -47,19 +48,17 @@ namespace LastSongFile
 
     bool write (const juce::File& file, const SongSettings& song)
     {
-        if (file == juce::File())
-            return false;
-
-        const auto folder = file.getParentDirectory();
-        if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
-            return false;
-
         juce::XmlElement element ("SONG");
         element.setAttribute ("tempo", juce::String (song.tempo, 1));
         element.setAttribute ("tuning", juce::String (song.tuning));
         element.setAttribute ("keyRoot", juce::String (song.keyRoot));
         element.setAttribute ("major", song.keyMajor ? "1" : "0");
-        return element.writeTo (file);
+
+        // The framework's default document format, the bytes its own file
+        // writer would produce; only the replacing is ours.
+        juce::MemoryOutputStream document;
+        element.writeTo (document, juce::XmlElement::TextFormat());
+        return SmallFileWriter::replace (file, document.getData(), document.getDataSize());
     }
 
     SongSettings read (const juce::File& file)

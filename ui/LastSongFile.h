@@ -3,7 +3,7 @@
 // "last-song.xml": the last song entered with CALCULATE in any instance, kept
 // between runs of the host so that a new editor can offer it again. Message
 // thread only; instances of one process never write it at the same time, and
-// the framework's replace-by-move keeps writers of other processes from
+// SmallFileWriter's replace-by-rename keeps writers of other processes from
 // leaving a half-written file.
 //
 // The document, each line ended by "\r\n":
@@ -20,17 +20,20 @@ namespace LastSongFile
     // The file, or an empty juce::File when the home folder is unusable.
     juce::File location();
 
-    // The most a well-formed file needs, with room for hand-edited blanks.
-    // Anything larger is not this file.
-    constexpr size_t maxBytes = 1024;
+    // Far more than a well-formed file needs, with room for the blanks, line
+    // breaks and comments a person may add by hand. Anything larger is not
+    // this file.
+    constexpr size_t maxBytes = 8192;
 
     // Writes the song (already normalised by the processor), creating the
-    // folder when it is missing. Returns false when the folder or the file
-    // cannot be written; nothing else happens then.
+    // folder when it is missing, in one attempt that never waits (see
+    // SmallFileWriter). Returns false when the folder or the file cannot be
+    // written; nothing else happens then.
     bool write (const juce::File& file, const SongSettings& song);
 
     // The song the file holds, normalised, with `applied` false: 120, 440 Hz,
-    // A minor where the file is missing, a folder, too large, not valid UTF-8,
+    // A minor where the file is missing, not a regular file (a folder, a FIFO),
+    // larger than maxBytes, not valid UTF-8 (a leading byte-order mark is fine),
     // not XML (or markup JUCE's XML reader mishandles, see CheckedXml) or not a
     // SONG document; per attribute the same defaults where an attribute is
     // missing.

@@ -1,11 +1,17 @@
 #include "plugin/CheckedText.h"
 
+#include "support/FifoRead.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -91,6 +97,36 @@ namespace
     };
 }
 
+namespace
+{
+    juce::File makeSymlink (const juce::File& folder, const char* name, const juce::File& to)
+    {
+        const auto link = folder.getChildFile (name);
+        EXPECT_EQ (::symlink (to.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0) << name;
+        return link;
+    }
+
+    // A Unix domain socket bound to a name in the folder; the name outlives the
+    // descriptor.
+    juce::File makeSocket (const juce::File& folder, const char* name)
+    {
+        const auto file = folder.getChildFile (name);
+        const auto path = file.getFullPathName().toStdString();
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        EXPECT_LT (path.size(), sizeof (address.sun_path)) << "socket path too long";
+        std::strncpy (address.sun_path, path.c_str(), sizeof (address.sun_path) - 1);
+
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        EXPECT_GE (fd, 0);
+        EXPECT_EQ (::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0) << name;
+        ::close (fd);
+        return file;
+    }
+
+    const std::string bom = "\xef\xbb\xbf";
+}
+
 TEST (CheckedText, ReadSmallTextFileTable)
 {
     ScratchFolder scratch ("checked-text");
@@ -98,6 +134,9 @@ TEST (CheckedText, ReadSmallTextFileTable)
 
     const auto eightBytes = scratch.write ("eight.txt", "1.250000");
     const auto utf8 = scratch.write ("utf8.txt", b ({ 'x', 0xc2, 0xb7, 'y' }));
+    const auto withBom = scratch.write ("bom.txt", bom + "1.25\n"); // 8 bytes
+    const auto folder = scratch.folder.getChildFile ("folder");
+    folder.createDirectory();
 
     const FileCase cases[] = {
         { "missing file", scratch.folder.getChildFile ("missing.txt"), 64, false, untouched },
@@ -112,6 +151,25 @@ TEST (CheckedText, ReadSmallTextFileTable)
         { "run of 0xFF", scratch.write ("ff.txt", b ({ 0xff, 0xff, 0xff })), 64, false, untouched },
         { "overlong slash", scratch.write ("overlong.txt", b ({ 0xc0, 0xaf })), 64, false, untouched },
         { "embedded zero", scratch.write ("zero.txt", std::string ("1\0" "2", 3)), 64, false, untouched },
+
+        // A leading byte-order mark is not text, but its bytes count.
+        { "byte-order mark, exactly maxBytes", withBom, 8, true, "1.25\n" },
+        { "byte-order mark, one over maxBytes", withBom, 7, false, untouched },
+        { "byte-order mark alone", scratch.write ("bom-only.txt", bom), 3, true, "" },
+        { "two byte-order marks: the second is text", scratch.write ("bom2.txt", bom + bom + "a"), 64, true,
+          juce::String::fromUTF8 ("\xef\xbb\xbf" "a") },
+        { "byte-order mark after text stays", scratch.write ("bom-late.txt", "a" + bom), 64, true,
+          juce::String::fromUTF8 ("a\xef\xbb\xbf") },
+        { "byte-order mark cut short", scratch.write ("bom-cut.txt", "\xef\xbb" "1.25"), 64, false, untouched },
+
+        // Only regular files are read; a symbolic link is what it points to.
+        { "link to a regular file", makeSymlink (scratch.folder, "link-file", eightBytes), 64, true, "1.250000" },
+        { "link to a regular file, over maxBytes", makeSymlink (scratch.folder, "link-long", eightBytes), 7, false, untouched },
+        { "link to a folder", makeSymlink (scratch.folder, "link-folder", folder), 64, false, untouched },
+        { "dangling link", makeSymlink (scratch.folder, "link-none", scratch.folder.getChildFile ("none")), 64, false, untouched },
+        { "a character device", juce::File ("/dev/null"), 64, false, untouched },
+        { "a socket", makeSocket (scratch.folder, "socket"), 64, false, untouched },
+        { "no file at all", juce::File(), 64, false, untouched },
     };
 
     for (const auto& c : cases)
@@ -119,5 +177,26 @@ TEST (CheckedText, ReadSmallTextFileTable)
         juce::String out = untouched;
         EXPECT_EQ (CheckedText::readSmallTextFile (c.file, c.maxBytes, out), c.ok) << c.what;
         EXPECT_EQ (out, c.expected) << c.what;
+    }
+}
+
+TEST (CheckedText, AFifoIsNotAFileAndNeverBlocksTheRead)
+{
+    ScratchFolder scratch ("checked-text");
+    const auto fifo = makeFifo (scratch.folder, "fifo.txt");
+    const auto link = makeSymlink (scratch.folder, "link-fifo.txt", fifo);
+
+    for (const auto& file : { fifo, link })
+    {
+        const auto outcome = readBesideFifo (fifo, [file]
+        {
+            juce::String out ("untouched");
+            const bool ok = CheckedText::readSmallTextFile (file, 64, out);
+            return std::make_pair (ok, out);
+        });
+
+        EXPECT_FALSE (outcome.blocked) << file.getFileName() << ": the read waited for a writer";
+        EXPECT_FALSE (outcome.value.first) << file.getFileName();
+        EXPECT_EQ (outcome.value.second, juce::String ("untouched")) << file.getFileName();
     }
 }

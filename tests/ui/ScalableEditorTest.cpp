@@ -1,6 +1,8 @@
 #include "EditorTestSupport.h"
 #include "UiTestSupport.h"
 
+#include "ui/UiScaleFile.h"
+
 #include "support/GeneratedReport.h"
 
 namespace
@@ -27,7 +29,10 @@ namespace
         { "decimal comma", "1,5", 1.0f, 760, 470 },
         { "written by an editor, with CR LF", "1.500\r\n", 1.5f, 1140, 705 },
         { "not UTF-8", "1.5\xff", 1.0f, 760, 470 },
-        { "far too long", "1.5" + std::string (200, ' '), 1.0f, 760, 470 },
+        { "padded with blanks", "1.5" + std::string (200, ' '), 1.5f, 1140, 705 },
+        { "byte-order mark", "\xef\xbb\xbf" "1.25", 1.25f, 950, 588 },
+        { "inf", "inf", 1.0f, 760, 470 },
+        { "far too long", "1.5" + std::string (UiScaleFile::maxBytes, ' '), 1.0f, 760, 470 },
     };
 }
 

@@ -285,7 +285,9 @@ namespace
         { "leading integers", "<SONG tempo=\"97.25\" tuning=\"432.7\" keyRoot=\"-1\" major=\"True\"/>", "97.3", 2, 12 },
         { "huge key root", "<SONG keyRoot=\"99999999999999999999\"/>", "120", 1, 105 }, // saturates at 1e9: 1e9 mod 12 = 4
         { "not UTF-8", "<SONG tempo=\"97.5\" tuning=\"432\"/>\xc3", "120", 1, 110 },
-        { "too large", validSong + std::string (2000, ' '), "120", 1, 110 },
+        { "padded with blanks", validSong + std::string (2000, ' '), "97.5", 2, 111 },
+        { "byte-order mark", "\xef\xbb\xbf" + lastSongBytes ("97.5", 432, 10, 0), "97.5", 2, 111 },
+        { "too large", validSong + std::string (LastSongFile::maxBytes, ' '), "120", 1, 110 },
     };
 }
 
