@@ -8,6 +8,12 @@ bash scripts/setup.sh
 jobs=$(nproc)
 export CCACHE_BASEDIR="$PWD"
 
+# The sanitizer stages run without a display, as on a fresh machine: with no
+# DISPLAY the framework would look for one at ":0" and use whatever server a
+# developer (or another test) has running there. The real-window test starts
+# its own server.
+headless=(env DISPLAY=)
+
 # The parser, the engine and the processor once more under AddressSanitizer and
 # UBSan: they take text from reports and saved states, which may be anything.
 # The processor tests also open and close editors on a live processor, so a
@@ -16,7 +22,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DENABLE_SANITIZERS=ON -DBREVANT_BUILD_PLUGIN=OFF -DBREVANT_BUILD_BENCHMARKS=OFF
 cmake --build build-asan -j "$jobs" --target brevant_engine_tests brevant_plugin_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan -L 'engine|plugin' --output-on-failure -j "$jobs"
+    "${headless[@]}" ctest --test-dir build-asan -L 'engine|plugin' --output-on-failure -j "$jobs"
 
 # The processor's thread hand-offs under ThreadSanitizer: audio threads run
 # blocks while another thread switches tracks, runs the generator, saves and
@@ -28,7 +34,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DENABLE_TSAN=ON -DBREVANT_BUILD_PLUGIN=OFF -DBREVANT_BUILD_BENCHMARKS=OFF
 cmake --build build-tsan -j "$jobs" --target brevant_plugin_tests brevant_ui_tests brevant_editor_test_app
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ctest --test-dir build-tsan -R 'ProcessorStress|PanelStress|EditorLifecycle|EditorRoad.RealWindow' \
+    "${headless[@]}" ctest --test-dir build-tsan -R 'ProcessorStress|PanelStress|EditorLifecycle|EditorRoad.RealWindow' \
           --no-tests=error --output-on-failure
 
 # Everything, in the configuration that ships.
