@@ -153,12 +153,21 @@ void BrevantPluginAudioProcessorEditor::setState (UiState newState)
         if (masterPanel != nullptr) masterPanel->setVisible (false);
     }
 
+    // A new page starts with the focus on the editor, never on a button the
+    // user did not pick (the first one on the page would be "?").
+    focus.holdOnEditor();
+
     resized();
 
     // Only a page the user sees can be double-clicked into; the start page
     // an editor opens on cannot.
     if (isShowing())
         pageChangeGuard.arm();
+}
+
+std::unique_ptr<juce::ComponentTraverser> BrevantPluginAudioProcessorEditor::createKeyboardFocusTraverser()
+{
+    return EditorFocus::createTraverser();
 }
 
 void BrevantPluginAudioProcessorEditor::goToStartPage()

@@ -19,6 +19,7 @@
 #include "engine/MixplanData.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/ChannelStripControlsComponent.h"
+#include "ui/EditorFocus.h"
 #include "ui/MasterControlsComponent.h"
 #include "ui/PageChangeGuard.h"
 #include "ui/RoomControlsComponent.h"
@@ -91,6 +92,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
 private:
     friend struct PluginEditorTestAccess;
@@ -167,6 +169,9 @@ private:
     // Over every other child: the presses of a double click that changed the
     // page do nothing on the new one.
     PageChangeGuard pageChangeGuard { *this };
+
+    // Last, so that it lets go of the editor and its children first.
+    EditorFocus focus { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevantPluginAudioProcessorEditor)
 };

@@ -127,7 +127,7 @@ void BrevantPluginAudioProcessorEditor::onCalculateClicked()
     const double value = SongPageRules::readTempoText (tempoEditor.getText());
     if (! SongPageRules::isUsableTempo (value))
     {
-        tempoEditor.grabKeyboardFocus();
+        focus.give (tempoEditor);
         tempoEditor.selectAll();
         return;
     }
