@@ -551,6 +551,46 @@ e2e_expect_near "state's point 2 gain" "$(sed -n 's/.*masterEQ1_gain="\([^"]*\)"
 expect_last_song 180.0 432 10 0
 
 # ---------------------------------------------------------------------------
+# Typing goes where the user clicked, in a fresh process and HOME: after a
+# page change no button holds the keyboard, and on a second visit of the song
+# page the typed tempo reaches the field.
+
+e2e_step "15 Return twice after typing a tempo"
+export HOME="$E2E_WORK/home-keys"
+OUT="$E2E_WORK/out-keys"
+LAST_SONG="$HOME/.config/Brevant/last-song.xml"
+mkdir -p "$HOME" "$OUT"
+rm -f "$E2E_WORK/help-url.txt"
+app_start
+expect_page 760x470 10
+app_report
+click_widget TextEditor 120 519 130
+e2e_type "96"
+e2e_key Return
+expect_page 760x612
+e2e_key Return
+app_report
+expect_page 760x612 1
+expect_song 96.0 440 9 0
+[ -e "$E2E_WORK/help-url.txt" ] && e2e_fail "the second Return opened the manual: $(cat "$E2E_WORK/help-url.txt")"
+
+e2e_step "16 the badge, a tempo typed again, Return"
+e2e_click 86 398
+expect_page 760x470
+app_report
+click_widget TextEditor 96 519 130
+e2e_type "104"
+soon widget_is TextEditor 1 104
+e2e_expect "tempo field" "$(widget_text TextEditor)" 104
+e2e_key Return
+expect_page 760x612
+app_report
+expect_song 104.0 440 9 0
+expect_last_song 104.0 440 9 0
+[ -e "$E2E_WORK/help-url.txt" ] && e2e_fail "typing on the second visit opened the manual"
+app_quit
+
+# ---------------------------------------------------------------------------
 # Variants, each in a fresh process with a fresh HOME.
 
 fresh_home()
