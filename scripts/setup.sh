@@ -11,7 +11,8 @@ packages=(
     libxinerama-dev libxrandr-dev libxrender-dev
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth lilv-utils
-    xdotool x11-apps imagemagick
+    xdotool x11-apps x11-utils imagemagick
+    jalv openbox jackd2
 )
 
 missing=()

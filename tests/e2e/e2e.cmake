@@ -17,3 +17,12 @@ if(TARGET BrevantPlugin_Standalone)
                      $<TARGET_FILE:BrevantPlugin_Standalone> ${PROJECT_BINARY_DIR}/gallery)
     set_tests_properties(EditorRoad.StandaloneShowsTheEditor PROPERTIES LABELS e2e TIMEOUT 700)
 endif()
+
+# The LV2 bundle inside a real host: jalv (GTK 3) under openbox, with a
+# private JACK server on the dummy driver, driven the same way.
+if(TARGET BrevantPlugin_LV2)
+    add_test(NAME HostRoad.Jalv
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/jalv-host.sh
+                     $<TARGET_FILE_DIR:BrevantPlugin_LV2> ${PROJECT_BINARY_DIR}/gallery)
+    set_tests_properties(HostRoad.Jalv PROPERTIES LABELS e2e TIMEOUT 700)
+endif()

@@ -1,0 +1,459 @@
+#!/usr/bin/env bash
+# The plug-in in a real LV2 host: jalv (its GTK 3 build) hosts the built LV2
+# bundle and shows the plug-in's own editor inside its window, under the
+# openbox window manager on a private X server, with a private JACK server
+# running the dummy driver. Driven like a user with real mouse and keyboard
+# events: a tempo typed and Return, Kick on the routing map, Back, the song
+# badge, a tempo typed again and Return; then jalv's "Save" stores the
+# state.
+#
+# The plug-in has no report channel inside jalv, so the script reads what a
+# user would see and what the plug-in leaves behind:
+# - the screen: after each step the page must show whole inside jalv's
+#   window, its frame (a dark margin and a black outline around the page)
+#   visible on all four sides with the page's own proportions;
+# - "last-song.xml", written on every CALCULATE;
+# - the state jalv saves (the plug-in's state blob inside state.ttl): the
+#   song's tempo and the track ("activeTrackType");
+# - "ui_scale.txt", which no step here may change: every size change comes
+#   from the editor's own page changes, none is the user's choice of scale.
+#
+# Usage: jalv-host.sh <LV2 bundle folder> <gallery folder>
+# Screenshots of jalv's window after each step go to the gallery folder as
+# jalv-*.png.
+
+set -uo pipefail
+
+BUNDLE=${1:?usage: jalv-host.sh <LV2 bundle folder> <gallery folder>}
+GALLERY=${2:?usage: jalv-host.sh <LV2 bundle folder> <gallery folder>}
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=x11-driver.sh
+source "$HERE/x11-driver.sh"
+
+E2E_T0=$(date +%s.%N)
+E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/brevant-jalv-XXXXXX")
+export HOME="$E2E_WORK/home"
+CONFIG="$HOME/.config/Brevant"
+LAST_SONG="$CONFIG/last-song.xml"
+SCALE_FILE="$CONFIG/ui_scale.txt"
+mkdir -p "$HOME" "$E2E_WORK/bin" "$GALLERY"
+JALV_PID=""
+JACK_PID=""
+WM_PID=""
+
+# A page shows within seconds; a minute covers a busy machine and keeps a run
+# that finds a page cut off (each step waits for it) within the watchdog.
+PAGE_DEADLINE=${E2E_PAGE_DEADLINE:-60}
+
+# The pages' sizes at scale 1 (the editor's design sizes).
+SONG_PAGE=760x470
+TRACK_PAGE=760x612
+KICK_PAGE=650x260
+
+cleanup()
+{
+    local pid
+    for pid in "$JALV_PID" "$WM_PID"; do
+        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+            kill -TERM "$pid" 2>/dev/null
+            e2e_wait_until 10 process_gone "$pid" || kill -KILL "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+        fi
+    done
+    if [ -n "$JACK_PID" ] && kill -0 "$JACK_PID" 2>/dev/null; then
+        kill -TERM "$JACK_PID" 2>/dev/null
+        e2e_wait_until 10 process_gone "$JACK_PID" || kill -KILL "$JACK_PID" 2>/dev/null
+        wait "$JACK_PID" 2>/dev/null
+    fi
+    e2e_stop_xvfb
+    if [ "$E2E_FAILURES" -eq 0 ] && [ -z "${E2E_KEEP:-}" ]; then
+        rm -rf "$E2E_WORK"
+    else
+        echo "work folder kept: $E2E_WORK (jalv's log: $E2E_WORK/jalv.log)"
+    fi
+}
+trap cleanup EXIT
+
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# Whatever the help button opens lands here instead of in a browser.
+cat >"$E2E_WORK/bin/xdg-open" <<EOF
+#!/bin/sh
+printf '%s' "\$1" > "$E2E_WORK/help-url.txt"
+EOF
+chmod +x "$E2E_WORK/bin/xdg-open"
+
+# ---------------------------------------------------------------------------
+# Windows. jalv's top-level window holds its menu bar and, below it, the area
+# it gives the plug-in's user interface; the editor's own X window sits in
+# that area (the deepest window of the tree).
+
+# x y width height of a window, in screen coordinates.
+window_rect()
+{
+    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+                                         /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF }
+                                         END { if (w != "") print x, y, w, h }'
+}
+
+parent_of() { xwininfo -children -id "$1" 2>/dev/null | awk '/Parent window id/ { print $4; exit }'; }
+
+# The deepest window under jalv's top-level window with a real size.
+editor_window()
+{
+    xwininfo -tree -id "$HOST_WINDOW" 2>/dev/null | awk '
+        / 0x[0-9a-f]+ / && / [0-9]+x[0-9]+\+/ {
+            match($0, /^ */); depth = RLENGTH
+            split(substr($0, match($0, / [0-9]+x[0-9]+\+/) + 1), g, /[x+]/)
+            if (g[1] > 1 && g[2] > 1 && depth > best) { best = depth; id = $1 }
+        }
+        END { if (id != "") print id }'
+}
+
+# Found once jalv has embedded it: three levels down (socket, plug, editor).
+find_editor_window()
+{
+    EDITOR_WINDOW=$(editor_window)
+    [ -n "$EDITOR_WINDOW" ] || return 1
+    local top
+    top=$(parent_of "$(parent_of "$(parent_of "$EDITOR_WINDOW")")")
+    [ -n "$top" ] && [ $((top)) -eq $((HOST_WINDOW)) ]
+}
+
+# The area jalv gives the plug-in: the editor window's grandparent (jalv's
+# socket; the plug between them has the same rectangle).
+host_area()
+{
+    local plug socket
+    plug=$(parent_of "$EDITOR_WINDOW")
+    socket=$(parent_of "$plug")
+    window_rect "$socket"
+}
+
+# ---------------------------------------------------------------------------
+# The page on the screen. The editor paints every page with a frame: a dark
+# margin (#0D0D1A, 10 px at scale 1) and inside it a black outline (3 px).
+# Along a line from one side of jalv's area inward, the page's side is where
+# a run of margin colour meets the outline. The page shows whole when that
+# is found on all four sides and the rectangle has the page's proportions.
+
+SHOT="$E2E_WORK/screen.png"
+AREA_SHOT="$E2E_WORK/area.png"
+
+take_screen() { xwd -root -silent | "$CONVERT" xwd:- "$SHOT"; }
+
+# Prints the colours of one row (r) or column (c) of the area screenshot, one
+# RRGGBB a line, from its start.
+line_colours()
+{
+    local kind=$1 at=$2 crop
+    if [ "$kind" == r ]; then crop="${AREA_W}x1+0+$at"; else crop="1x${AREA_H}+$at+0"; fi
+    "$CONVERT" "$AREA_SHOT" -crop "$crop" +repage -depth 8 -alpha off txt:- \
+        | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'a-f' 'A-F'
+}
+
+# Reads colours on stdin (from the side inward) and prints the offset of the
+# page's outline (the first black pixel after a run of margin colour) and the
+# length of that run.
+find_frame()
+{
+    awk '
+        function near(c, r, g, b, t) {
+            return (c != "" && abs(hex(substr(c, 1, 2)) - r) <= t && abs(hex(substr(c, 3, 2)) - g) <= t && abs(hex(substr(c, 5, 2)) - b) <= t)
+        }
+        function abs(v) { return v < 0 ? -v : v }
+        function hex(s,   i, v) { v = 0; for (i = 1; i <= 2; i++) v = v * 16 + index("0123456789ABCDEF", substr(s, i, 1)) - 1; return v }
+        # Reads to the end: the writer must not see a closed pipe.
+        found { next }
+        {
+            if (near($0, 13, 13, 26, 8)) { run++; next }
+            if (run >= 3 && near($0, 0, 0, 0, 10)) { print NR - 1, run; found = 1; next }
+            run = 0
+        }
+        END { exit !found }'
+}
+
+# Finds the page's outline on the area screenshot, from three lines per
+# side; sets OUTLINE_X OUTLINE_Y OUTLINE_W OUTLINE_H (area coordinates).
+locate_outline()
+{
+    local l="" r="" t="" b="" f i at
+    LEFT_MARGIN_RUN=""
+    for i in 3 4 5; do
+        at=$((AREA_H * i / 8))
+        [ -z "$l" ] && f=$(line_colours r "$at" | find_frame) && l=${f% *} && LEFT_MARGIN_RUN=${f#* }
+        [ -z "$r" ] && f=$(line_colours r "$at" | tac | find_frame) && r=$((AREA_W - 1 - ${f% *}))
+        at=$((AREA_W * i / 8))
+        [ -z "$t" ] && f=$(line_colours c "$at" | find_frame) && t=${f% *}
+        [ -z "$b" ] && f=$(line_colours c "$at" | tac | find_frame) && b=$((AREA_H - 1 - ${f% *}))
+    done
+    OUTLINE_X=$l
+    OUTLINE_Y=$t
+    PAGE_SIDES_MISSING=""
+    [ -z "$l" ] && PAGE_SIDES_MISSING+=" left"
+    [ -z "$r" ] && PAGE_SIDES_MISSING+=" right"
+    [ -z "$t" ] && PAGE_SIDES_MISSING+=" top"
+    [ -z "$b" ] && PAGE_SIDES_MISSING+=" bottom"
+    [ -z "$PAGE_SIDES_MISSING" ] || return 1
+    OUTLINE_W=$((r - l + 1))
+    OUTLINE_H=$((b - t + 1))
+}
+
+# Takes a screenshot and looks for the page of design size WxH, shown whole
+# at any scale inside jalv's area: the outline found on all four sides, its
+# height the width's share (within 3 px). The outline runs 10 px inside the
+# page's edge at scale 1; from it follow the page's scale and rectangle.
+page_shows_whole()
+{
+    local size=$1 dw dh
+    dw=${size%x*}
+    dh=${size#*x}
+    find_editor_window || return 1
+    read -r AREA_X AREA_Y AREA_W AREA_H <<<"$(host_area)"
+    [ -n "${AREA_H:-}" ] || return 1
+    take_screen
+    "$CONVERT" "$SHOT" -crop "${AREA_W}x${AREA_H}+${AREA_X}+${AREA_Y}" +repage "$AREA_SHOT"
+    locate_outline || return 1
+    PAGE_SCALE=$(awk -v w="$OUTLINE_W" -v dw="$dw" 'BEGIN { printf "%.4f", w / (dw - 20) }')
+    read -r PAGE_X PAGE_Y PAGE_W PAGE_H <<<"$(awk -v x="$OUTLINE_X" -v y="$OUTLINE_Y" -v s="$PAGE_SCALE" -v dw="$dw" -v dh="$dh" \
+        'BEGIN { printf "%d %d %d %d\n", x - 10 * s + 0.5, y - 10 * s + 0.5, dw * s + 0.5, dh * s + 0.5 }')"
+    awk -v h="$OUTLINE_H" -v s="$PAGE_SCALE" -v dh="$dh" 'BEGIN { d = h - s * (dh - 20); if (d < 0) d = -d; exit !(d <= 3) }'
+}
+
+# Waits for the page to show whole; on failure says what the screen shows.
+expect_page_whole()
+{
+    local name=$1 size=$2
+    if E2E_DEADLINE=$PAGE_DEADLINE e2e_wait_for "the $name ($size at any scale) to show whole in jalv's window" -- page_shows_whole "$size"; then
+        e2e_log "ok   the $name shows whole: ${PAGE_W}x${PAGE_H} at (${PAGE_X},${PAGE_Y}) in jalv's ${AREA_W}x${AREA_H} area, scale $PAGE_SCALE"
+        PAGE_KNOWN=1
+        return 0
+    fi
+    local seen
+    if [ -n "${PAGE_SIDES_MISSING:-}" ]; then
+        seen="no page outline on the$PAGE_SIDES_MISSING side(s)"
+    else
+        seen="an outline of ${OUTLINE_W}x${OUTLINE_H} at (${OUTLINE_X},${OUTLINE_Y}), not the page's proportions"
+    fi
+    e2e_fail "the $name ($size) does not show whole in jalv's ${AREA_W:-?}x${AREA_H:-?} area: $seen; the editor's window is $(window_rect "$EDITOR_WINDOW" | awk '{ print $3 "x" $4 }')"
+    PAGE_KNOWN=0
+    return 1
+}
+
+# Screen position of a point given in page design coordinates. Where the page
+# was not found whole but its left and top sides were, the page is taken to
+# start at the left margin's start, at the scale that margin's width implies
+# (10 px at scale 1), so that the road can go on and show every fault.
+to_screen()
+{
+    local x=$1 y=$2 s ox oy
+    if [ "${PAGE_KNOWN:-0}" -eq 1 ]; then
+        s=$PAGE_SCALE
+        ox=$((AREA_X + PAGE_X))
+        oy=$((AREA_Y + PAGE_Y))
+    elif [ -n "${OUTLINE_X:-}" ] && [ -n "${OUTLINE_Y:-}" ] && [ -n "${LEFT_MARGIN_RUN:-}" ]; then
+        s=$(awk -v r="$LEFT_MARGIN_RUN" 'BEGIN { print r / 10 }')
+        ox=$((AREA_X + OUTLINE_X - LEFT_MARGIN_RUN))
+        oy=$(awk -v a="$AREA_Y" -v t="$OUTLINE_Y" -v s="$s" 'BEGIN { printf "%d", a + t - 10 * s + 0.5 }')
+    else
+        s=1
+        read -r ox oy _ _ <<<"$(window_rect "$EDITOR_WINDOW")"
+    fi
+    awk -v x="$x" -v y="$y" -v s="$s" -v ox="$ox" -v oy="$oy" 'BEGIN { printf "%d %d\n", ox + x * s + 0.5, oy + y * s + 0.5 }'
+}
+
+# click_page X Y: a click on the page at design coordinates. A
+# user looks at a new page before clicking on it: the click comes well after
+# the double-click interval (0.4 s) of the page change that showed it.
+click_page()
+{
+    sleep 0.6
+    local sx sy
+    read -r sx sy <<<"$(to_screen "$1" "$2")"
+    e2e_click "$sx" "$sy"
+}
+
+# The whole of jalv's window, menu bar included.
+shot()
+{
+    local x y w h
+    read -r x y w h <<<"$(window_rect "$HOST_WINDOW")"
+    take_screen
+    "$CONVERT" "$SHOT" -crop "${w}x${h}+${x}+${y}" +repage "$GALLERY/jalv-$1.png"
+    e2e_log "screenshot jalv-$1.png (${w}x${h})"
+}
+
+# ---------------------------------------------------------------------------
+# Files
+
+last_song_tempo() { sed -n 's/.*<SONG tempo="\([^"]*\)".*/\1/p' "$LAST_SONG" 2>/dev/null; }
+last_song_tempo_is() { [ "$(last_song_tempo)" == "$1" ]; }
+
+scale_file_state() { { od -An -c "$SCALE_FILE" 2>/dev/null | tr -s ' '; stat -c '%.9Y' "$SCALE_FILE" 2>/dev/null; } | tr '\n' ' '; }
+
+expect_no_manual()
+{
+    [ -e "$E2E_WORK/help-url.txt" ] && e2e_fail "the manual was opened: $(cat "$E2E_WORK/help-url.txt")"
+    return 0
+}
+
+# The plug-in's state blob as jalv saved it: the framework writes the
+# processor's bytes as "<size>.<digits>", six bits a digit from the lowest
+# bit up, in its own alphabet. The bytes are a small header (magic and
+# length, 8 bytes) and the state as XML text.
+decode_state_blob()
+{
+    sed -n 's/.*:StateString> *"[0-9]*\.\([^"]*\)".*/\1/p' "$1" | head -1 | awk '
+        BEGIN {
+            alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+            for (i = 1; i <= 64; i++) value[substr(alphabet, i, 1)] = i - 1
+        }
+        {
+            acc = 0; bits = 0; n = 0
+            for (i = 1; i <= length($0); i++) {
+                acc += value[substr($0, i, 1)] * 2 ^ bits
+                bits += 6
+                while (bits >= 8) {
+                    byte = acc % 256
+                    acc = int(acc / 256)
+                    bits -= 8
+                    if (++n > 8 && byte != 0) printf "%c", byte
+                }
+            }
+        }'
+}
+
+jalv_saved() { [ -s "$E2E_WORK/saved/state.ttl" ] && grep -q 'StateString' "$E2E_WORK/saved/state.ttl"; }
+save_dialog_open() { xdotool search --onlyvisible --name '^Save State$' >/dev/null 2>&1; }
+save_dialog_closed() { ! save_dialog_open; }
+dialog_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" == "$DIALOG" ]; }
+
+# Return in the dialog's name field saves; the field's completion, still busy
+# with the typed name, can take a Return for itself, so while the dialog
+# stays open Return is pressed again every few seconds.
+return_until_saved()
+{
+    jalv_saved && return 0
+    if save_dialog_open && dialog_has_focus && [ $((SECONDS - LAST_RETURN)) -ge 4 ]; then
+        xdotool key Return
+        LAST_RETURN=$SECONDS
+    fi
+    return 1
+}
+host_menu_open() { [ "$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)" -gt "$WINDOWS_BEFORE_MENU" ]; }
+
+jack_running() { jack_wait -s "$JACK_DEFAULT_SERVER" -c 2>/dev/null | grep -q '^running'; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# ---------------------------------------------------------------------------
+
+e2e_require_tools
+missing=()
+for tool in jalv.gtk3 openbox jackd jack_wait xwininfo xprop tac; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+done
+[ ${#missing[@]} -eq 0 ] || e2e_die "missing tools: ${missing[*]} (scripts/setup.sh installs them)"
+[ -f "$BUNDLE/manifest.ttl" ] || e2e_die "no LV2 bundle at $BUNDLE"
+PLUGIN_URI=$(awk '/^<[^>]*>$/ { subject = $0 } /a lv2:Plugin/ { gsub(/[<>]/, "", subject); print subject; exit }' "$BUNDLE/manifest.ttl")
+[ -n "$PLUGIN_URI" ] || e2e_die "no plug-in URI in $BUNDLE/manifest.ttl"
+PLUGIN_NAME=$(sed -n 's/.*doap:name *"\([^"]*\)".*/\1/p' "$BUNDLE"/*.ttl | head -1)
+PLUGIN_NAME=${PLUGIN_NAME:-Brevant Plugin}
+
+e2e_watchdog 560
+e2e_start_xvfb
+
+e2e_step "the window manager and the JACK server"
+openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+WM_PID=$!
+e2e_wait_for "openbox to manage the screen" -- wm_running || e2e_die "openbox did not start: $(cat "$E2E_WORK/openbox.log")"
+export JACK_DEFAULT_SERVER="brevant-e2e-$$"
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$E2E_WORK/jack.log" 2>&1 &
+JACK_PID=$!
+e2e_wait_for "the JACK server \"$JACK_DEFAULT_SERVER\" to run" -- jack_running || e2e_die "jackd did not start: $(cat "$E2E_WORK/jack.log")"
+
+# A known scale in the file: no step of this road may change it.
+mkdir -p "$CONFIG"
+printf '1.000' >"$SCALE_FILE"
+touch -d '2020-01-01 00:00:00' "$SCALE_FILE"
+scale_before=$(scale_file_state)
+
+e2e_step "0 jalv opens the plug-in with its own editor"
+# In the work folder: jalv's save dialog starts in its working folder.
+LV2_PATH=$(cd "$BUNDLE/.." && pwd) PATH="$E2E_WORK/bin:$PATH" \
+    bash -c 'cd "$1" && shift && exec "$@"' - "$E2E_WORK" jalv.gtk3 "$PLUGIN_URI" >"$E2E_WORK/jalv.log" 2>&1 &
+JALV_PID=$!
+HOST_WINDOW=$(e2e_wait_window "$PLUGIN_NAME") || e2e_die "jalv's window \"$PLUGIN_NAME\" did not appear: $(cat "$E2E_WORK/jalv.log")"
+e2e_wait_for "the editor's window inside jalv's window" -- find_editor_window || e2e_die "jalv shows no plug-in window"
+grep -q 'UI: *.*:UI' "$E2E_WORK/jalv.log" || e2e_fail "jalv did not load the plug-in's own user interface: $(cat "$E2E_WORK/jalv.log")"
+e2e_log "jalv window $HOST_WINDOW, editor window $EDITOR_WINDOW"
+expect_page_whole "song page" "$SONG_PAGE"
+shot 0-song-page
+
+e2e_step "1 type a tempo and press Return"
+click_page 519 130
+e2e_type "96"
+e2e_key Return
+e2e_wait_for "last-song.xml to hold tempo 96.0" -- last_song_tempo_is 96.0 \
+    && e2e_log "ok   CALCULATE ran: last-song.xml holds tempo 96.0" \
+    || e2e_fail "Return in the tempo field did not calculate: last-song.xml holds '$(last_song_tempo)'"
+expect_page_whole "track page" "$TRACK_PAGE"
+shot 1-track-page
+
+e2e_step "2 Kick on the routing map"
+click_page 231 90
+expect_page_whole "Kick page" "$KICK_PAGE"
+shot 2-kick
+
+e2e_step "3 back"
+click_page 53 37
+expect_page_whole "track page" "$TRACK_PAGE"
+shot 3-back
+
+e2e_step "4 the song badge"
+click_page 86 398
+expect_page_whole "song page" "$SONG_PAGE"
+shot 4-badge
+
+e2e_step "5 type a tempo again and press Return"
+click_page 519 130
+e2e_type "104"
+shot 5-typed
+e2e_key Return
+e2e_wait_for "last-song.xml to hold tempo 104.0" -- last_song_tempo_is 104.0 \
+    && e2e_log "ok   CALCULATE ran: last-song.xml holds tempo 104.0" \
+    || e2e_fail "the tempo typed on the second visit did not calculate: last-song.xml holds '$(last_song_tempo)'"
+expect_page_whole "track page" "$TRACK_PAGE"
+shot 5-track-page
+expect_no_manual
+
+e2e_step "6 jalv saves the state"
+# jalv's File menu, then its first item ("Save"), then the folder's name in
+# the file dialog.
+WINDOWS_BEFORE_MENU=$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)
+read -r hx hy _ _ <<<"$(window_rect "$HOST_WINDOW")"
+E2E_AFTER_INPUT= e2e_click $((hx + 19)) $((hy + 12))
+e2e_wait_for "jalv's File menu to open" -- host_menu_open || e2e_die "jalv's File menu did not open"
+E2E_AFTER_INPUT= e2e_key Down Return
+DIALOG=$(e2e_wait_window "Save State") || e2e_die "jalv's \"Save State\" dialog did not open"
+# The window manager may leave the keyboard with the editor, which the user
+# clicked last: the dialog is brought forward and typed into once it has it.
+xdotool windowactivate "$DIALOG" 2>/dev/null
+e2e_wait_for "the save dialog to have the keyboard focus" -- dialog_has_focus || e2e_die "the save dialog never got the keyboard focus"
+E2E_AFTER_INPUT= e2e_type "saved"
+LAST_RETURN=0
+e2e_wait_for "jalv to write $E2E_WORK/saved/state.ttl" -- return_until_saved || e2e_die "jalv saved no state"
+e2e_wait_for "the save dialog to close" -- save_dialog_closed || e2e_fail "jalv's save dialog stayed open"
+state=$(decode_state_blob "$E2E_WORK/saved/state.ttl")
+printf '%s\n' "$state" >"$E2E_WORK/state.xml"
+for attribute in 'songTempo="104.0"' 'activeTrackType="Kick"'; do
+    [[ "$state" == *"$attribute"* ]] && e2e_log "ok   the saved state has $attribute" \
+        || e2e_fail "the saved state lacks $attribute: $(grep -o 'songTempo="[^"]*"\|activeTrackType="[^"]*"' "$E2E_WORK/state.xml" | tr '\n' ' ')"
+done
+
+e2e_step "7 files"
+e2e_expect "ui_scale.txt (bytes, modification time)" "$(scale_file_state)" "$scale_before"
+expect_no_manual
+
+e2e_log "done: $E2E_FAILURES failed check(s)"
+[ "$E2E_FAILURES" -eq 0 ]
