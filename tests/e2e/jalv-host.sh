@@ -154,8 +154,8 @@ line_colours()
 }
 
 # Reads colours on stdin (from the side inward) and prints the offset of the
-# page's outline (the first black pixel after a run of margin colour) and the
-# length of that run.
+# page's outline (the first black pixel after a run of margin colour, at most
+# two blended pixels between them) and the length of that run.
 find_frame()
 {
     awk '
@@ -167,9 +167,10 @@ find_frame()
         # Reads to the end: the writer must not see a closed pipe.
         found { next }
         {
-            if (near($0, 13, 13, 26, 8)) { run++; next }
+            if (near($0, 13, 13, 26, 8)) { run++; gap = 0; next }
             if (run >= 3 && near($0, 0, 0, 0, 10)) { print NR - 1, run; found = 1; next }
-            run = 0
+            # A scaled page blends margin and outline in up to two pixels.
+            if (++gap > 2) run = 0
         }
         END { exit !found }'
 }
