@@ -222,11 +222,28 @@ page_shows_whole()
     awk -v h="$OUTLINE_H" -v s="$PAGE_SCALE" -v dh="$dh" 'BEGIN { d = h - s * (dh - 20); if (d < 0) d = -d; exit !(d <= 3) }'
 }
 
+# The page shows whole and has stayed where it was at the last look: a host
+# that answers the editor's size request with its own size makes the editor
+# lay the page out twice, and a click must go to where it stays.
+LAST_PAGE_SEEN=""
+page_settled()
+{
+    if ! page_shows_whole "$1"; then
+        LAST_PAGE_SEEN=""
+        return 1
+    fi
+    local seen="$AREA_X $AREA_Y $AREA_W $AREA_H $PAGE_X $PAGE_Y $PAGE_W $PAGE_H"
+    [ "$seen" == "$LAST_PAGE_SEEN" ] && return 0
+    LAST_PAGE_SEEN=$seen
+    return 1
+}
+
 # Waits for the page to show whole; on failure says what the screen shows.
 expect_page_whole()
 {
     local name=$1 size=$2
-    if E2E_DEADLINE=$PAGE_DEADLINE e2e_wait_for "the $name ($size at any scale) to show whole in jalv's window" -- page_shows_whole "$size"; then
+    LAST_PAGE_SEEN=""
+    if E2E_DEADLINE=$PAGE_DEADLINE e2e_wait_for "the $name ($size at any scale) to show whole in jalv's window, in one place at two looks" -- page_settled "$size"; then
         e2e_log "ok   the $name shows whole: ${PAGE_W}x${PAGE_H} at (${PAGE_X},${PAGE_Y}) in jalv's ${AREA_W}x${AREA_H} area, scale $PAGE_SCALE"
         PAGE_KNOWN=1
         return 0
