@@ -575,6 +575,7 @@ expect_song 96.0 440 9 0
 [ -e "$E2E_WORK/help-url.txt" ] && e2e_fail "the second Return opened the manual: $(cat "$E2E_WORK/help-url.txt")"
 
 e2e_step "16 the badge, a tempo typed again, Return"
+rm -f "$E2E_WORK/help-url.txt"
 e2e_click 86 398
 expect_page 760x470
 app_report
