@@ -79,24 +79,66 @@ void PageChangeGuard::mouseEnter (const juce::MouseEvent& event)
 
 void PageChangeGuard::mouseDown (const juce::MouseEvent& event)
 {
-    // Inside the interval: the second press of a double click, swallowed.
-    // Past it (the pointer never moved since the page changed, so nothing
-    // else ended the interval): this press is lost, the next one is not.
+    handedOnTo = nullptr;
+
+    // Inside the interval: the second press of a double click, swallowed
+    // with the rest of its gesture (also when the clock ended the interval
+    // while this press waited in a busy message thread's queue).
+    const bool inInterval = isWithinInterval (event.eventTime, armedAt, juce::MouseEvent::getDoubleClickTimeout());
     endIntervalIfPast (event);
+    if (inInterval)
+        return;
+
+    // Past it, the press is the user's next click: what lies under it gets
+    // it as the framework would have given it, the keyboard focus first.
+    auto* target = page.getComponentAt (page.getLocalPoint (this, event.position));
+    if (target == nullptr || target == this)
+        return;
+
+    handedOnTo = target;
+    if (target->getMouseClickGrabsKeyboardFocus())
+        target->grabKeyboardFocus();
+    if (auto* t = handedOnTo.getComponent())
+        t->mouseDown (event.getEventRelativeTo (t));
+}
+
+void PageChangeGuard::mouseDrag (const juce::MouseEvent& event)
+{
+    if (auto* t = handedOnTo.getComponent())
+        t->mouseDrag (event.getEventRelativeTo (t));
+}
+
+void PageChangeGuard::mouseUp (const juce::MouseEvent& event)
+{
+    if (auto* t = handedOnTo.getComponent())
+    {
+        handedOnTo = nullptr;
+        t->mouseUp (event.getEventRelativeTo (t));
+    }
+}
+
+void PageChangeGuard::pagePressed (juce::Time eventTime)
+{
+    pressUnderWay = true;
+    pressTime = eventTime;
+}
+
+void PageChangeGuard::pageReleased (juce::Time eventTime)
+{
+    if (takeNextReleaseTime)
+    {
+        takeNextReleaseTime = false;
+        armedAt = eventTime;
+    }
+    pressUnderWay = false;
 }
 
 void PageChangeGuard::PageWatcher::mouseDown (const juce::MouseEvent& event)
 {
-    guard.pressUnderWay = true;
-    guard.pressTime = event.eventTime;
+    guard.pagePressed (event.eventTime);
 }
 
 void PageChangeGuard::PageWatcher::mouseUp (const juce::MouseEvent& event)
 {
-    if (guard.takeNextReleaseTime)
-    {
-        guard.takeNextReleaseTime = false;
-        guard.armedAt = event.eventTime;
-    }
-    guard.pressUnderWay = false;
+    guard.pageReleased (event.eventTime);
 }

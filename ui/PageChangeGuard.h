@@ -13,7 +13,11 @@
 // the interval is judged by the events' own times, so a busy message thread
 // that handles the second press late still counts it as the double click it
 // was. The interval is measured from the release that changed the page (or
-// from the page change itself, when a key changed it).
+// from the page change itself, when a key changed it). The framework picks
+// the component a press goes to at the pointer's last move, so a pointer
+// that jumps to a spot and presses at once (a touch, a pen) may still find
+// the guard there after the interval: such a press, and the rest of its
+// gesture, is handed on to what lies under it.
 //
 // Threads: message thread only; its timer and mouse callbacks run there.
 
@@ -34,6 +38,12 @@ public:
 
     bool isArmed() const noexcept { return armed; }
 
+    // A press on the page (or one of its children) began or ended, at the
+    // event's time; a watcher of the page's mouse events calls these once the
+    // component the event went to has handled it.
+    void pagePressed (juce::Time eventTime);
+    void pageReleased (juce::Time eventTime);
+
     // Whether a press at this event time belongs to the interval that began
     // at `armedAt`: the double-click timeout, the framework's own.
     static bool isWithinInterval (juce::Time pressTime, juce::Time armedAt, int intervalMs) noexcept;
@@ -42,6 +52,8 @@ public:
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
 
     // With no mouse event to end it, the interval ends after this many
     // double-click timeouts of wall time.
@@ -73,6 +85,9 @@ private:
     // The release of the press under way when the guard was armed: the
     // moment the page changed, in the events' own clock.
     bool takeNextReleaseTime = false;
+
+    // Where a press past the interval that landed here goes instead.
+    juce::Component::SafePointer<juce::Component> handedOnTo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PageChangeGuard)
 };
