@@ -29,34 +29,31 @@ void PageChangeGuard::arm()
     // that handled it is done. Until then the press stands in for it.
     takeNextReleaseTime = pressUnderWay;
     armedAt = pressUnderWay ? pressTime : juce::Time::getCurrentTime();
-
-    // The interval ends with the first event past it. Only when no event
-    // comes at all (a pointer resting where the page changed) does the clock
-    // end it, and late: a message thread that runs behind may still hold the
-    // second press of a double click, and it must find the guard in place.
-    startTimer (fallbackFactor * juce::MouseEvent::getDoubleClickTimeout());
 }
 
 void PageChangeGuard::disarm()
 {
     armed = false;
     takeNextReleaseTime = false;
-    stopTimer();
 
-    // Whatever lies under a resting pointer gets it back (hover, cursor)
-    // without waiting for the pointer to move.
+    // Whatever lies under the pointer gets it back (hover, cursor) at once.
+    // Safe: every press from now on is later than this move, so past the
+    // interval too.
     auto mouse = juce::Desktop::getInstance().getMainMouseSource();
     if (! mouse.isDragging())
         mouse.triggerFakeMove();
 }
 
-void PageChangeGuard::timerCallback()
+void PageChangeGuard::pointerSeenAt (const juce::MouseEvent& event)
 {
-    disarm();
-}
+    // Only a move to somewhere else is the user's: the framework's own
+    // moves (after a layout change) repeat the last spot, stamped with the
+    // time they are handled.
+    const auto position = event.getScreenPosition().toFloat();
+    if (position == lastPointerPosition)
+        return;
+    lastPointerPosition = position;
 
-void PageChangeGuard::endIntervalIfPast (const juce::MouseEvent& event)
-{
     if (armed && ! takeNextReleaseTime
         && ! isWithinInterval (event.eventTime, armedAt, juce::MouseEvent::getDoubleClickTimeout()))
         disarm();
@@ -69,12 +66,12 @@ bool PageChangeGuard::hitTest (int, int)
 
 void PageChangeGuard::mouseMove (const juce::MouseEvent& event)
 {
-    endIntervalIfPast (event);
+    pointerSeenAt (event);
 }
 
 void PageChangeGuard::mouseEnter (const juce::MouseEvent& event)
 {
-    endIntervalIfPast (event);
+    pointerSeenAt (event);
 }
 
 void PageChangeGuard::mouseDown (const juce::MouseEvent& event)
@@ -82,15 +79,14 @@ void PageChangeGuard::mouseDown (const juce::MouseEvent& event)
     handedOnTo = nullptr;
 
     // Inside the interval: the second press of a double click, swallowed
-    // with the rest of its gesture (also when the clock ended the interval
-    // while this press waited in a busy message thread's queue).
-    const bool inInterval = isWithinInterval (event.eventTime, armedAt, juce::MouseEvent::getDoubleClickTimeout());
-    endIntervalIfPast (event);
-    if (inInterval)
+    // with the rest of its gesture.
+    if (isWithinInterval (event.eventTime, armedAt, juce::MouseEvent::getDoubleClickTimeout()))
         return;
 
     // Past it, the press is the user's next click: what lies under it gets
     // it as the framework would have given it, the keyboard focus first.
+    armed = false;
+    takeNextReleaseTime = false;
     auto* target = page.getComponentAt (page.getLocalPoint (this, event.position));
     if (target == nullptr || target == this)
         return;
@@ -117,13 +113,14 @@ void PageChangeGuard::mouseUp (const juce::MouseEvent& event)
     }
 }
 
-void PageChangeGuard::pagePressed (juce::Time eventTime)
+void PageChangeGuard::pagePressed (juce::Time eventTime, juce::Point<float> screenPosition)
 {
     pressUnderWay = true;
     pressTime = eventTime;
+    lastPointerPosition = screenPosition;
 }
 
-void PageChangeGuard::pageReleased (juce::Time eventTime)
+void PageChangeGuard::pageReleased (juce::Time eventTime, juce::Point<float> screenPosition)
 {
     if (takeNextReleaseTime)
     {
@@ -131,14 +128,15 @@ void PageChangeGuard::pageReleased (juce::Time eventTime)
         armedAt = eventTime;
     }
     pressUnderWay = false;
+    lastPointerPosition = screenPosition;
 }
 
 void PageChangeGuard::PageWatcher::mouseDown (const juce::MouseEvent& event)
 {
-    guard.pagePressed (event.eventTime);
+    guard.pagePressed (event.eventTime, event.getScreenPosition().toFloat());
 }
 
 void PageChangeGuard::PageWatcher::mouseUp (const juce::MouseEvent& event)
 {
-    guard.pageReleased (event.eventTime);
+    guard.pageReleased (event.eventTime, event.getScreenPosition().toFloat());
 }

@@ -8,23 +8,25 @@
 // badge's second click calculated the song again.
 //
 // The guard is an invisible child laid over the whole editor, always the
-// topmost one. After a page change it is "armed" for the double-click
-// interval: presses then land on it and do nothing. Whether a press is inside
-// the interval is judged by the events' own times, so a busy message thread
-// that handles the second press late still counts it as the double click it
-// was. The interval is measured from the release that changed the page (or
-// from the page change itself, when a key changed it). The framework picks
-// the component a press goes to at the pointer's last move, so a pointer
-// that jumps to a spot and presses at once (a touch, a pen) may still find
-// the guard there after the interval: such a press, and the rest of its
-// gesture, is handed on to what lies under it.
+// topmost one. After a page change it is "armed": presses land on it, and
+// one inside the double-click interval does nothing. The interval is
+// measured from the release that changed the page (or from the page change
+// itself, when a key changed it), and judged only by the events' own times,
+// never by the clock of a message thread that may be running behind: a
+// second press handled seconds late still counts as the double click it was.
 //
-// Threads: message thread only; its timer and mouse callbacks run there.
+// The guard steps aside at the first real pointer movement past the interval
+// (the framework also sends made-up moves at the pointer's last spot after
+// layout changes; those carry the handling time and prove nothing). A press
+// past the interval that still finds it in place (the pointer jumped to a
+// spot and pressed at once, as a touch does, or never moved) is handed on,
+// with the rest of its gesture, to what lies under it.
+//
+// Threads: message thread only; its mouse callbacks run there.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class PageChangeGuard : public juce::Component,
-                        private juce::Timer
+class PageChangeGuard : public juce::Component
 {
 public:
     // Watches `page`'s mouse events (its own and its children's) to know
@@ -39,10 +41,10 @@ public:
     bool isArmed() const noexcept { return armed; }
 
     // A press on the page (or one of its children) began or ended, at the
-    // event's time; a watcher of the page's mouse events calls these once the
-    // component the event went to has handled it.
-    void pagePressed (juce::Time eventTime);
-    void pageReleased (juce::Time eventTime);
+    // event's time and screen position; a watcher of the page's mouse events
+    // calls these once the component the event went to has handled it.
+    void pagePressed (juce::Time eventTime, juce::Point<float> screenPosition);
+    void pageReleased (juce::Time eventTime, juce::Point<float> screenPosition);
 
     // Whether a press at this event time belongs to the interval that began
     // at `armedAt`: the double-click timeout, the framework's own.
@@ -55,10 +57,6 @@ public:
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
 
-    // With no mouse event to end it, the interval ends after this many
-    // double-click timeouts of wall time.
-    static constexpr int fallbackFactor = 5;
-
 private:
     // The page's events, seen after the component they went to handled them.
     struct PageWatcher : public juce::MouseListener
@@ -69,9 +67,8 @@ private:
         PageChangeGuard& guard;
     };
 
-    void timerCallback() override;
     void disarm();
-    void endIntervalIfPast (const juce::MouseEvent& event);
+    void pointerSeenAt (const juce::MouseEvent& event);
 
     juce::Component& page;
     PageWatcher watcher { *this };
@@ -85,6 +82,9 @@ private:
     // The release of the press under way when the guard was armed: the
     // moment the page changed, in the events' own clock.
     bool takeNextReleaseTime = false;
+
+    // Where the pointer was last seen: a move event elsewhere is a real one.
+    juce::Point<float> lastPointerPosition;
 
     // Where a press past the interval that landed here goes instead.
     juce::Component::SafePointer<juce::Component> handedOnTo;

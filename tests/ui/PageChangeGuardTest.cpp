@@ -76,9 +76,9 @@ TEST (PageChangeGuard, SwallowsTheSecondPressOfTheClickThatChangedThePage)
 
     // The click that changes the page: pressed at 0, the page changes while
     // its release (at 300) is handled.
-    p.guard.pagePressed (at (0));
+    p.guard.pagePressed (at (0), { 120.0f, 60.0f });
     p.guard.arm();
-    p.guard.pageReleased (at (300));
+    p.guard.pageReleased (at (300), { 120.0f, 60.0f });
     EXPECT_TRUE (p.guard.isArmed());
     EXPECT_TRUE (p.guard.hitTest (10, 10));
 
@@ -107,19 +107,24 @@ TEST (PageChangeGuard, APageChangedByAKeyIsGuardedFromThatMoment)
     EXPECT_EQ (p.clickAt ({ 120.0f, 60.0f }, after + juce::RelativeTime::milliseconds (t)), "down 20, 10, drag 21, 10, up 20, 10");
 }
 
-TEST (PageChangeGuard, AMovePastTheIntervalEndsItAndAPressOnNothingGoesNowhere)
+TEST (PageChangeGuard, OnlyARealMovePastTheIntervalEndsIt)
 {
     const int t = juce::MouseEvent::getDoubleClickTimeout();
     Page p;
-    p.guard.pagePressed (at (0));
+    p.guard.pagePressed (at (0), { 5.0f, 5.0f });
     p.guard.arm();
-    p.guard.pageReleased (at (100));
+    p.guard.pageReleased (at (100), { 5.0f, 5.0f });
 
-    p.guard.mouseMove (p.eventAt ({ 5.0f, 5.0f }, at (100 + t - 1), at (0)));
+    // The framework's own move at the release's spot, handled late: not the
+    // user's, however late its stamp.
+    p.guard.mouseEnter (p.eventAt ({ 5.0f, 5.0f }, at (100 + 5 * t), at (0)));
     EXPECT_TRUE (p.guard.isArmed());
-    p.guard.mouseMove (p.eventAt ({ 5.0f, 5.0f }, at (100 + t), at (0)));
+    // A move of the pointer inside the interval, then past it.
+    p.guard.mouseMove (p.eventAt ({ 6.0f, 5.0f }, at (100 + t - 1), at (0)));
+    EXPECT_TRUE (p.guard.isArmed());
+    p.guard.mouseMove (p.eventAt ({ 7.0f, 5.0f }, at (100 + t), at (0)));
     EXPECT_FALSE (p.guard.isArmed());
 
     // Outside the target: the page's own background gets the press.
-    EXPECT_EQ (p.clickAt ({ 5.0f, 5.0f }, at (100 + t + 10)), "");
+    EXPECT_EQ (p.clickAt ({ 7.0f, 5.0f }, at (100 + t + 10)), "");
 }
