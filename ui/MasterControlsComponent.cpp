@@ -200,32 +200,38 @@ void MasterControlsComponent::resized()
 
 void MasterControlsComponent::timerCallback()
 {
+    // The label repaints itself when its text changes, and only then.
     if (processor.master == nullptr)
     {
         lufsValueLabel.setText ("-", juce::dontSendNotification);
+        return;
     }
-    else
-    {
-        auto& master = *processor.master;
-        lufsValueLabel.setText (MasterPanelScale::lufsText (master.shortTermLufs.load (std::memory_order_relaxed)),
-                                juce::dontSendNotification);
 
-        if (master.analyzer.newDataReady.exchange (false))
+    auto& master = *processor.master;
+    lufsValueLabel.setText (MasterPanelScale::lufsText (master.shortTermLufs.load (std::memory_order_relaxed)),
+                            juce::dontSendNotification);
+
+    // The analyser publishes silence as often as music; a spectrum equal to
+    // the one on screen changes no pixel, so only a different one repaints
+    // the box.
+    if (master.analyzer.newDataReady.exchange (false))
+    {
+        incoming.resize (static_cast<size_t> (SpectrumAnalyzer::numBins));
+        master.analyzer.copySpectrum (incoming.data());
+        if (incoming != spectrum)
         {
-            spectrum.resize (static_cast<size_t> (SpectrumAnalyzer::numBins));
-            master.analyzer.copySpectrum (spectrum.data());
+            spectrum.swap (incoming);
+            repaint (spectrumArea);
         }
     }
-
-    repaint (spectrumArea);
-    lufsValueLabel.repaint();
 }
 
 void MasterControlsComponent::paint (juce::Graphics& g)
 {
     BrevantLookAndFeel::drawBurst (g, getLocalBounds(), BrevantLookAndFeel::Level::masterLevel);
 
-    if (spectrumArea.isEmpty() || spectrum.empty())
+    // The meters' and the loudness reading's repaints do not reach the box.
+    if (spectrumArea.isEmpty() || spectrum.empty() || ! g.clipRegionIntersects (spectrumArea))
         return;
 
     const double sampleRate = processor.master != nullptr ? processor.master->analyzer.sampleRate.load() : 44100.0;

@@ -12,6 +12,8 @@
 //   stateLock (never during a drag).
 // - The panel reads the master's meters and loudness as atomics, and copies the
 //   analyser's spectrum through its whole-spectrum hand-off on a 10 Hz timer.
+//   A tick repaints the spectrum box only for a spectrum that differs from the
+//   one shown, and the loudness reading only when its text changes.
 // - Destruction: the timer stops and the gain knob lets go of its own
 //   look-and-feel before any member goes (the look-and-feel is declared after
 //   the knob, so it would otherwise die first).
@@ -89,6 +91,8 @@ public:
     int soloBand = -1;
 
 private:
+    std::vector<float> incoming;       // the analyser's latest, before it is compared
+
     void paintSpectrum (juce::Graphics& g, double sampleRate) const;
     void paintPoints (juce::Graphics& g) const;
     void sendPoint (int index, float gainDb);
