@@ -8,10 +8,12 @@
 #include "ui/MasterControlsComponent.h"
 #include "ui/MasterPanelScale.h"
 #include "PanelTestHelpers.h"
+#include "RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -446,6 +448,56 @@ TEST (MasterPanel, TimerCopiesOnlyAFreshSpectrum)
     const auto copy = m.panel->spectrum;
     tick (*m.panel);
     EXPECT_EQ (m.panel->spectrum, copy);
+}
+
+// A tick repaints the spectrum box only for a spectrum unlike the one shown
+// (the analyser publishes silence as often as music), and the loudness
+// reading only when its text changes; never anything else.
+TEST (MasterPanel, TimerRepaintsOnlyWhatChanged)
+{
+    MasterPanel m;
+    auto& master = *m.processor.master;
+    master.analyzer.prepare (48000.0);
+    master.shortTermLufs.store (-14.0f);
+    m.build();
+    m.panel->setVisible (true);
+    tick (*m.panel); // "-14.0" on the label
+    const R label = m.panel->lufsValueLabel.getBounds();
+
+    auto publishTone = [&analyzer = master.analyzer]
+    {
+        for (int i = 0; i < SpectrumAnalyzer::hopSize; ++i)
+            analyzer.pushSample (0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * i / 48000.0f));
+    };
+    for (int i = 0; i < 2; ++i)
+        publishTone(); // one full window: one spectrum
+    ASSERT_TRUE (master.analyzer.newDataReady.load());
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<R> repainted;
+    };
+    const Step steps[] = {
+        { "a first spectrum", [] {}, { box } },
+        { "nothing new", [] {}, {} },
+        { "the same spectrum published again", [&] { master.analyzer.newDataReady.store (true); }, {} },
+        { "a new window of the tone", publishTone, { box } },
+        { "louder", [&] { master.shortTermLufs.store (-13.0f); }, { label } },
+        { "louder by less than the last digit", [&] { master.shortTermLufs.store (-13.04f); }, {} },
+        { "both", [&] { publishTone(); master.shortTermLufs.store (-69.5f); }, { label, box } },
+    };
+
+    RepaintRecorder recorder (*m.panel);
+    for (const auto& step : steps)
+    {
+        recorder.clear();
+        step.change();
+        tick (*m.panel);
+        EXPECT_EQ (recorder.areas(), step.repainted) << step.what;
+    }
+    EXPECT_EQ (m.panel->lufsValueLabel.getText(), "-inf");
 }
 
 TEST (MasterPanel, EmptyAndFilledSpectrumLooks)
