@@ -91,6 +91,10 @@ public:
     bool dragMoved = false;
     int soloBand = -1;
 
+    // Whether the box's background may be copied from a kept picture at a
+    // whole-number scale; drawn anew it gives the same pixels.
+    bool keepBoxPicture = true;
+
 private:
     std::vector<float> incoming;       // the analyser's latest, before it is compared
 

@@ -47,7 +47,7 @@ void MasterControlsComponent::paint (juce::Graphics& g)
     // The meters' and the loudness reading's repaints do not reach the box.
     const bool boxShown = ! spectrumArea.isEmpty() && ! spectrum.empty() && g.clipRegionIntersects (spectrumArea);
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const bool boxFromPicture = boxShown && isWholeNumber (scale);
+    const bool boxFromPicture = boxShown && keepBoxPicture && isWholeNumber (scale);
     if (boxShown)
         updateBoxCache (scale, boxFromPicture);
 
