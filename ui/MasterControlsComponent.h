@@ -91,8 +91,8 @@ public:
     bool dragMoved = false;
     int soloBand = -1;
 
-    // Whether the box's background may be copied from a kept picture at a
-    // whole-number scale; drawn anew it gives the same pixels.
+    // Whether the burst and the box's background may be copied from a kept
+    // picture at a whole-number scale; drawn anew they give the same pixels.
     bool keepBoxPicture = true;
 
 private:
@@ -106,7 +106,7 @@ private:
         float scale = 0.0f;
         std::vector<double> columnFrequencies; // of the box's pixel columns
         juce::Path referenceOutlines[2];       // the two reference lines, stroked
-        juce::Image background;                // burst corners, fill and corridor
+        juce::Image picture;                   // the burst, the box's fill and corridor
     };
     BoxCache boxCache;
 

@@ -5,8 +5,10 @@
 // is the same every time: the burst in its corners, its fill and the
 // corridor, the reference lines, the column frequencies. These are kept for
 // the box's size and the physical scale. At a whole-number scale every pixel
-// edge of the box lies on the screen's grid, so the box's background is kept
-// as a picture, which is the same pixels copied; at other scales it is drawn.
+// edge of the panel lies on the screen's grid, so the burst and the box's
+// background are kept as one picture, which is the same pixels copied (the
+// burst behind the loudness reading included); at other scales they are
+// drawn.
 
 #include "ui/MasterControlsComponent.h"
 
@@ -47,42 +49,39 @@ void MasterControlsComponent::paint (juce::Graphics& g)
     // The meters' and the loudness reading's repaints do not reach the box.
     const bool boxShown = ! spectrumArea.isEmpty() && ! spectrum.empty() && g.clipRegionIntersects (spectrumArea);
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const bool boxFromPicture = boxShown && keepBoxPicture && isWholeNumber (scale);
+    const bool fromPicture = boxShown && keepBoxPicture && isWholeNumber (scale);
     if (boxShown)
-        updateBoxCache (scale, boxFromPicture);
+        updateBoxCache (scale, fromPicture);
 
+    if (fromPicture)
     {
-        // What the box covers is not drawn only to be covered at once: all of
-        // it when its picture is copied, else all but its rounded corners.
+        // The burst and the box's background in one copy.
         const juce::Graphics::ScopedSaveState saved (g);
-        if (boxFromPicture)
+        g.reduceClipRegion (getLocalBounds());
+        const auto pictureArea = getLocalBounds().expanded (pictureMargin);
+        g.drawImageTransformed (boxCache.picture, juce::AffineTransform::scale (1.0f / scale)
+                                                      .translated ((float) pictureArea.getX(), (float) pictureArea.getY()));
+    }
+    else
+    {
         {
-            g.excludeClipRegion (spectrumArea);
+            // The box's opaque fill covers all of it but its rounded corners,
+            // so the burst is not drawn there only to be covered at once.
+            const juce::Graphics::ScopedSaveState saved (g);
+            if (boxShown)
+            {
+                const int r = (int) boxCornerRadius;
+                g.excludeClipRegion (spectrumArea.reduced (r, 0));
+                g.excludeClipRegion (spectrumArea.reduced (0, r));
+            }
+            BrevantLookAndFeel::drawBurst (g, getLocalBounds(), BrevantLookAndFeel::Level::masterLevel);
         }
-        else if (boxShown)
-        {
-            const int r = (int) boxCornerRadius;
-            g.excludeClipRegion (spectrumArea.reduced (r, 0));
-            g.excludeClipRegion (spectrumArea.reduced (0, r));
-        }
-        BrevantLookAndFeel::drawBurst (g, getLocalBounds(), BrevantLookAndFeel::Level::masterLevel);
+        if (boxShown)
+            paintBoxBackground (g);
     }
 
     if (! boxShown)
         return;
-
-    if (boxFromPicture)
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (spectrumArea);
-        const auto pictureArea = spectrumArea.expanded (pictureMargin);
-        g.drawImageTransformed (boxCache.background, juce::AffineTransform::scale (1.0f / scale)
-                                                         .translated ((float) pictureArea.getX(), (float) pictureArea.getY()));
-    }
-    else
-    {
-        paintBoxBackground (g);
-    }
 
     const double sampleRate = processor.master != nullptr ? processor.master->analyzer.sampleRate.load() : 44100.0;
     paintSpectrum (g, sampleRate);
@@ -98,7 +97,7 @@ void MasterControlsComponent::updateBoxCache (float scale, bool withPicture)
         cache.box = box;
         cache.panelSize = getLocalBounds();
         cache.scale = scale;
-        cache.background = {};
+        cache.picture = {};
 
         const int width = box.getWidth();
         cache.columnFrequencies.resize (static_cast<size_t> (juce::jmax (width, 0)));
@@ -123,14 +122,14 @@ void MasterControlsComponent::updateBoxCache (float scale, bool withPicture)
         }
     }
 
-    if (withPicture && ! cache.background.isValid())
+    if (withPicture && ! cache.picture.isValid())
     {
-        // A margin around the box keeps the box's own edges off the
-        // picture's edges, where the rasteriser would treat them differently.
+        // A margin around the panel keeps its edges off the picture's edges,
+        // where the rasteriser would treat them differently.
         const auto s = (int) std::round (scale);
-        const auto area = box.expanded (pictureMargin);
-        cache.background = juce::Image (juce::Image::ARGB, area.getWidth() * s, area.getHeight() * s, true);
-        juce::Graphics cg (cache.background);
+        const auto area = getLocalBounds().expanded (pictureMargin);
+        cache.picture = juce::Image (juce::Image::ARGB, area.getWidth() * s, area.getHeight() * s, true);
+        juce::Graphics cg (cache.picture);
         cg.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled ((float) s));
         BrevantLookAndFeel::drawBurst (cg, getLocalBounds(), BrevantLookAndFeel::Level::masterLevel);
         paintBoxBackground (cg);
