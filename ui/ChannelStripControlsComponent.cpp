@@ -57,6 +57,10 @@ ChannelStripControlsComponent::ChannelStripControlsComponent (BrevantPluginAudio
                                                               int index)
     : processor (p), def (definition), stripIndex (index)
 {
+    // The burst fills every pixel of the panel, so nothing behind it needs
+    // drawing for the meters' and buttons' repaints.
+    setOpaque (true);
+
     const auto& id = def.id;
 
     if (def.hasDeEsser)

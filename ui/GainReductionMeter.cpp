@@ -4,6 +4,7 @@
 
 GainReductionMeter::GainReductionMeter()
 {
+    setOpaque (true);
     startTimer (tickMilliseconds);
 }
 
@@ -23,9 +24,47 @@ void GainReductionMeter::timerCallback()
         target = std::isfinite (reading) ? juce::jlimit (0.0f, fullScaleDb, reading) : 0.0f;
     }
 
+    const float previous = value;
     velocity = ((target - value) * 0.35f + velocity) * 0.72f;
     value = juce::jmax (value + velocity, 0.0f);
-    repaint();
+
+    // A steady bar redrawn 30 times a second costs the host's message thread
+    // a repaint of everything under it each time, for the same pixels.
+    if (drawnBarDiffersFrom (value, value == previous))
+    {
+        drawnValue = value;
+        repaint();
+    }
+}
+
+float GainReductionMeter::barLength (float valueDb) const
+{
+    const float length = (float) (horizontal ? getWidth() : getHeight());
+    return juce::jlimit (0.0f, length, valueDb / fullScaleDb * length);
+}
+
+bool GainReductionMeter::drawnBarDiffersFrom (float valueDb, bool atRest) const
+{
+    if (valueDb == drawnValue)
+        return false;
+    if (! horizontal && verticalColourFor (valueDb) != verticalColourFor (drawnValue))
+        return true;
+
+    const float shift = std::abs (barLength (valueDb) - barLength (drawnValue));
+    if (shift == 0.0f)
+        return false;
+    // At rest even a part of a pixel is drawn, so the bar that stays on
+    // screen is the exact one.
+    if (atRest)
+        return true;
+
+    // One pixel of the screen, in the meter's own units: the editor is
+    // scaled as a whole (and the display may be too), so at 2x half a unit
+    // is already a pixel.
+    float scale = juce::Component::getApproximateScaleFactorForComponent (this);
+    if (auto* peer = getPeer())
+        scale *= (float) peer->getPlatformScaleFactor();
+    return shift * (scale > 0.0f ? scale : 1.0f) >= 1.0f;
 }
 
 juce::Colour GainReductionMeter::verticalColourFor (float valueDb)
@@ -39,6 +78,8 @@ juce::Colour GainReductionMeter::verticalColourFor (float valueDb)
 
 void GainReductionMeter::paint (juce::Graphics& g)
 {
+    drawnValue = value;
+
     const float w = (float) getWidth();
     const float h = (float) getHeight();
     if (w <= 0.0f || h <= 0.0f)

@@ -6,6 +6,12 @@
 // Vertical meters grow from the bottom and change colour with the value;
 // horizontal ones grow from the left in yellow.
 //
+// It repaints only itself, and only when the drawn bar changes: when its end
+// moves by at least one physical pixel, when its colour changes, or when the
+// bar comes to rest (so the picture at rest is exact). A meter at rest costs
+// one value read per tick. It paints every pixel of its bounds, so it is
+// opaque and nothing behind it is drawn for its repaints.
+//
 // Threads: message thread only. The value source is called on the message
 // thread and must read what the audio thread publishes through atomics. A
 // non-finite value counts as 0, so one bad reading cannot stick in the
@@ -37,13 +43,23 @@ public:
     float velocity = 0.0f; // the bar's ballistic speed
     bool horizontal = false;
 
-    // One ballistics step, then a repaint.
+    // One ballistics step, then a repaint where the drawn bar changed.
     void timerCallback() override;
     void paint (juce::Graphics& g) override;
 
     // The vertical bar's colour at a value.
     static juce::Colour verticalColourFor (float valueDb);
 
+    // The value the meter's picture shows: the one of its last paint or
+    // repaint request.
+    float getDrawnValue() const noexcept { return drawnValue; }
+
 private:
+    // The bar's length along its axis, in the meter's own pixels.
+    float barLength (float valueDb) const;
+    bool drawnBarDiffersFrom (float valueDb, bool atRest) const;
+
+    float drawnValue = 0.0f;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GainReductionMeter)
 };

@@ -23,19 +23,6 @@ void setUpLabel (juce::Label& label, const juce::String& text)
     label.setJustificationType (juce::Justification::centred);
     label.setColour (juce::Label::textColourId, juce::Colours::black);
 }
-
-// The analyser's bin position of a frequency: its transform is 4096 points.
-double binOf (double frequency, double sampleRate)
-{
-    return frequency * SpectrumAnalyzer::fftSize / sampleRate;
-}
-
-// The target loudness corridor and the reference lines fall 3 dB per octave
-// around their level at 1 kHz.
-double tiltedLevel (double levelAt1k, double frequency)
-{
-    return levelAt1k - 3.0 * std::log2 (frequency / 1000.0);
-}
 } // namespace
 
 MasterControlsComponent::BandControls::BandControls()
@@ -108,6 +95,9 @@ MasterControlsComponent::MasterControlsComponent (BrevantPluginAudioProcessor& p
     addAndMakeVisible (lufsValueLabel);
     addAndMakeVisible (lufsUnitLabel);
 
+    // The burst fills every pixel of the panel, so nothing behind it needs
+    // drawing for the panel's own repaints.
+    setOpaque (true);
     startTimer (refreshMs);
 
     if (processor.master != nullptr)
@@ -200,177 +190,28 @@ void MasterControlsComponent::resized()
 
 void MasterControlsComponent::timerCallback()
 {
+    // The label repaints itself when its text changes, and only then.
     if (processor.master == nullptr)
     {
         lufsValueLabel.setText ("-", juce::dontSendNotification);
-    }
-    else
-    {
-        auto& master = *processor.master;
-        lufsValueLabel.setText (MasterPanelScale::lufsText (master.shortTermLufs.load (std::memory_order_relaxed)),
-                                juce::dontSendNotification);
-
-        if (master.analyzer.newDataReady.exchange (false))
-        {
-            spectrum.resize (static_cast<size_t> (SpectrumAnalyzer::numBins));
-            master.analyzer.copySpectrum (spectrum.data());
-        }
-    }
-
-    repaint (spectrumArea);
-    lufsValueLabel.repaint();
-}
-
-void MasterControlsComponent::paint (juce::Graphics& g)
-{
-    BrevantLookAndFeel::drawBurst (g, getLocalBounds(), BrevantLookAndFeel::Level::masterLevel);
-
-    if (spectrumArea.isEmpty() || spectrum.empty())
         return;
-
-    const double sampleRate = processor.master != nullptr ? processor.master->analyzer.sampleRate.load() : 44100.0;
-    paintSpectrum (g, sampleRate);
-    paintPoints (g);
-}
-
-void MasterControlsComponent::paintSpectrum (juce::Graphics& g, double sampleRate) const
-{
-    using namespace MasterPanelScale;
-    const auto& box = spectrumArea;
-    const float left = static_cast<float> (box.getX());
-    const float top = static_cast<float> (box.getY());
-    const float bottomY = static_cast<float> (box.getBottom());
-    const int width = box.getWidth();
-
-    g.setColour (juce::Colour (0xff0a1020));
-    g.fillRoundedRectangle (box.toFloat(), 6.0f);
-
-    // Target corridor: 14 dB wide, -38 to -52 dB at 1 kHz.
-    {
-        juce::Path corridor;
-        for (int c = 0; c < width; ++c)
-        {
-            const juce::Point<float> pt (left + c, levelY (box, tiltedLevel (-38.0, columnFrequency (c, width))));
-            if (c == 0)
-                corridor.startNewSubPath (pt);
-            else
-                corridor.lineTo (pt);
-        }
-        for (int c = width - 1; c >= 0; --c)
-            corridor.lineTo (left + c, levelY (box, tiltedLevel (-52.0, columnFrequency (c, width))));
-        corridor.closeSubPath();
-        g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x12)));
-        g.fillPath (corridor);
     }
 
-    // Spectrum, read only inside the copied bins and only for a usable rate.
-    if (sampleRate > 0.0)
+    auto& master = *processor.master;
+    lufsValueLabel.setText (MasterPanelScale::lufsText (master.shortTermLufs.load (std::memory_order_relaxed)),
+                            juce::dontSendNotification);
+
+    // The analyser publishes silence as often as music; a spectrum equal to
+    // the one on screen changes no pixel, so only a different one repaints
+    // the box.
+    if (master.analyzer.newDataReady.exchange (false))
     {
-        const auto bins = static_cast<int> (spectrum.size());
-        juce::Path curve;
-        bool started = false;
-        for (int c = 0; c < width; ++c)
+        incoming.resize (static_cast<size_t> (SpectrumAnalyzer::numBins));
+        master.analyzer.copySpectrum (incoming.data());
+        if (incoming != spectrum)
         {
-            const double p = binOf (columnFrequency (c, width), sampleRate);
-            const int i = static_cast<int> (p);
-            if (i > SpectrumAnalyzer::numBins - 2 || i + 1 >= bins || i < 0)
-                continue;
-            const double t = p - i;
-            const double dB = spectrum[static_cast<size_t> (i)] * (1.0 - t) + spectrum[static_cast<size_t> (i + 1)] * t;
-            if (! started)
-            {
-                curve.startNewSubPath (left + c, bottomY);
-                started = true;
-            }
-            curve.lineTo (left + c, levelY (box, dB));
-        }
-        if (started)
-        {
-            curve.lineTo (static_cast<float> (box.getRight()), bottomY);
-            curve.closeSubPath();
-            g.setColour (juce::Colour (0xb2059669));
-            g.fillPath (curve);
-            g.setColour (juce::Colour (0xff34d399));
-            g.strokePath (curve, juce::PathStrokeType (1.5f));
-        }
-    }
-
-    // Reference lines at -46 and -60 dB at 1 kHz.
-    auto referenceLine = [&] (double levelAt1k)
-    {
-        juce::Path line;
-        for (int c = 0; c < width; ++c)
-        {
-            const juce::Point<float> pt (left + c, levelY (box, tiltedLevel (levelAt1k, columnFrequency (c, width))));
-            if (c == 0)
-                line.startNewSubPath (pt);
-            else
-                line.lineTo (pt);
-        }
-        return line;
-    };
-    g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0xbf)));
-    g.strokePath (referenceLine (-46.0), juce::PathStrokeType (1.8f));
-    g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x73)));
-    g.strokePath (referenceLine (-60.0), juce::PathStrokeType (1.2f));
-
-    // Frequency grid with captions.
-    static constexpr double gridFrequencies[] = { 20.0, 100.0, 1000.0, 10000.0, 20000.0 };
-    static const char* const gridCaptions[] = { "20", "100", "1k", "10k", "20k" };
-    g.setFont (juce::Font (11.0f, juce::Font::bold));
-    for (size_t k = 0; k < std::size (gridFrequencies); ++k)
-    {
-        const int x = gridX (box, gridFrequencies[k]);
-        g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x26)));
-        g.drawLine (static_cast<float> (x), top, static_cast<float> (x), bottomY, 0.8f);
-
-        const int lx = gridCaptionLeft (box, x);
-        g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0xb2)));
-        g.drawText (gridCaptions[k], lx + 1, box.getBottom() - 14, 24, 13, juce::Justification::centred, false);
-        g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0xd9)));
-        g.drawText (gridCaptions[k], lx, box.getBottom() - 15, 24, 13, juce::Justification::centred, false);
-    }
-
-    g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x33)));
-    g.drawRoundedRectangle (box.toFloat(), 6.0f, 1.0f);
-}
-
-void MasterControlsComponent::paintPoints (juce::Graphics& g) const
-{
-    const auto& box = spectrumArea;
-    g.setFont (juce::Font (9.5f, juce::Font::bold));
-
-    for (size_t k = 0; k < eqHandles.size(); ++k)
-    {
-        const auto& handle = eqHandles[k];
-        const auto centre = MasterPanelScale::pointCentre (box, handle.freq, handle.gainDb);
-        const float hx = centre.x, hy = centre.y;
-        const bool audible = std::abs (handle.gainDb) > 0.1f;
-
-        g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x66)));
-        g.fillEllipse (hx - 8.0f, hy - 7.0f, 16.0f, 16.0f);
-
-        if (! handle.enabled)
-            g.setColour (juce::Colour (0xff666666));
-        else if (audible)
-            g.setColour (juce::Colour (0xfff59e0b));
-        else
-            g.setColour (juce::Colours::white.withAlpha (static_cast<juce::uint8> (0xa6)));
-        g.fillEllipse (hx - 8.0f, hy - 8.0f, 16.0f, 16.0f);
-
-        g.setColour (juce::Colours::black);
-        g.drawEllipse (hx - 8.0f, hy - 8.0f, 16.0f, 16.0f, static_cast<int> (k) == dragIndex ? 2.5f : 1.5f);
-
-        if (audible)
-        {
-            const auto text = MasterPanelScale::gainText (handle.gainDb);
-            const int tx = static_cast<int> (hx - 14.0f);
-            const int above = static_cast<int> (hy - 21.0f);
-            const int ty = above < box.getY() + 2 ? box.getY() + 2 : std::min (above, box.getBottom() - 16);
-            g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0xb2)));
-            g.drawText (text, tx + 1, ty + 1, 28, 12, juce::Justification::centred, false);
-            g.setColour (juce::Colours::white);
-            g.drawText (text, tx, ty, 28, 12, juce::Justification::centred, false);
+            spectrum.swap (incoming);
+            repaint (spectrumArea);
         }
     }
 }

@@ -12,6 +12,9 @@
 //   stateLock (never during a drag).
 // - The panel reads the master's meters and loudness as atomics, and copies the
 //   analyser's spectrum through its whole-spectrum hand-off on a 10 Hz timer.
+//   A tick repaints the spectrum box only for a spectrum that differs from the
+//   one shown, and the loudness reading only when its text changes. What the
+//   box draws the same way every time is kept between paints.
 // - Destruction: the timer stops and the gain knob lets go of its own
 //   look-and-feel before any member goes (the look-and-feel is declared after
 //   the knob, so it would otherwise die first).
@@ -88,7 +91,27 @@ public:
     bool dragMoved = false;
     int soloBand = -1;
 
+    // Whether the burst and the box's background may be copied from a kept
+    // picture at a whole-number scale; drawn anew they give the same pixels.
+    bool keepBoxPicture = true;
+
 private:
+    std::vector<float> incoming;       // the analyser's latest, before it is compared
+
+    // What the spectrum box draws the same way at every tick, for one box,
+    // panel size and physical scale (see MasterControlsPaint.cpp).
+    struct BoxCache
+    {
+        juce::Rectangle<int> box, panelSize;
+        float scale = 0.0f;
+        std::vector<double> columnFrequencies; // of the box's pixel columns
+        juce::Path referenceOutlines[2];       // the two reference lines, stroked
+        juce::Image picture;                   // the burst, the box's fill and corridor
+    };
+    BoxCache boxCache;
+
+    void updateBoxCache (float scale, bool withPicture);
+    void paintBoxBackground (juce::Graphics& g) const;
     void paintSpectrum (juce::Graphics& g, double sampleRate) const;
     void paintPoints (juce::Graphics& g) const;
     void sendPoint (int index, float gainDb);

@@ -1,5 +1,7 @@
 // The main editor's 750 ms tick (the page flash fading, the key finder's
-// result on the song page) and the swipe that leaves a module page.
+// result on the song page) and the swipe that leaves a module page. The tick
+// repaints only what it changed: the flash's panel while the flash is
+// visible, the key-finder box when its text changes.
 
 #include "ui/PluginEditor.h"
 
@@ -7,11 +9,13 @@
 
 void BrevantPluginAudioProcessorEditor::timerCallback()
 {
+    // The flash covers the page's panel, inset 10 from the edges; only that
+    // area changes while it fades, and nothing at all once it is gone.
     const float f = flashLevel;
     if (f > 0.0f)
     {
         flashLevel = juce::jmax (f - 0.06f, 0.0f);
-        repaint();
+        repaint (getLocalBounds().reduced (10));
     }
 
     if (uiState != UiState::songPage)

@@ -1,5 +1,6 @@
 #include "ui/GainReductionMeter.h"
 
+#include "RepaintRecorder.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -191,5 +192,131 @@ namespace
         juce::Graphics g (image);
         meter.paint (g);
         EXPECT_TRUE (uitest::isEmpty (image));
+    }
+
+    // One tick from a bar drawn at `from` (and at rest there) toward `target`:
+    // the bar moves to from + (target - from) × 0.35 × 0.72. It repaints when
+    // its end moves by a whole pixel of the screen, when its colour changes,
+    // or when it stops short of the drawn one.
+    TEST (GainReductionMeterRepaint, OnlyWhenTheDrawnBarChanges)
+    {
+        const struct
+        {
+            const char* what;
+            bool horizontal;
+            int width, height;
+            float scale;  // of the editor around the meter
+            float from, target;
+            bool repaints;
+        } table[] = {
+            // 42 high, 3.5 px per dB: 0.252 × 1.0 dB is 0.882 px, × 1.2 dB 1.058 px.
+            { "vertical, under a pixel", false, 20, 42, 1.0f, 0.0f, 1.0f, false },
+            { "vertical, a pixel", false, 20, 42, 1.0f, 0.0f, 1.2f, true },
+            // 120 wide, 10 px per dB: 0.252 × 0.39 dB is 0.983 px, × 0.4 dB 1.008 px.
+            { "horizontal, under a pixel", true, 120, 20, 1.0f, 0.0f, 0.39f, false },
+            { "horizontal, a pixel", true, 120, 20, 1.0f, 0.0f, 0.4f, true },
+            // At 2x a unit is two pixels: 0.252 × 0.19 dB is 0.958 px, × 0.2 dB 1.008 px.
+            { "horizontal at 2x, under a pixel", true, 120, 20, 2.0f, 0.0f, 0.19f, false },
+            { "horizontal at 2x, a pixel", true, 120, 20, 2.0f, 0.0f, 0.2f, true },
+            // 2.9 to 3.026 dB: 0.44 px, but green turns yellow.
+            { "vertical, colour changes", false, 20, 42, 1.0f, 2.9f, 3.4f, true },
+            // The same move on a 60 wide horizontal bar, 5 px per dB: 0.63 px.
+            { "horizontal, no colour to change", true, 60, 20, 1.0f, 2.9f, 3.4f, false },
+            // Nothing moves.
+            { "at rest at 0", false, 20, 42, 1.0f, 0.0f, 0.0f, false },
+            { "at rest at 6 dB", true, 120, 20, 1.0f, 6.0f, 6.0f, false },
+            // Full scale is 12 dB: a move above it draws the same full bar.
+            { "beyond full scale", false, 20, 42, 1.0f, 14.0f, 20.0f, false },
+        };
+
+        for (const auto& row : table)
+        {
+            juce::Component editor;
+            editor.setSize (400, 400);
+            editor.setTransform (juce::AffineTransform::scale (row.scale));
+            GainReductionMeter meter;
+            meter.stopTimer();
+            meter.horizontal = row.horizontal;
+            meter.setBounds (10, 10, row.width, row.height);
+            editor.addAndMakeVisible (meter);
+
+            meter.value = row.from;
+            uitest::renderComponent (meter); // the bar on screen is the one at `from`
+            ASSERT_EQ (meter.getDrawnValue(), row.from) << row.what;
+
+            float target = row.target;
+            meter.valueSource = [&target] { return target; };
+            RepaintRecorder recorder (meter);
+            meter.timerCallback();
+
+            EXPECT_NEAR (meter.value, row.from + (juce::jmin (row.target, 12.0f) - row.from) * 0.252f, 1.0e-5f) << row.what;
+            EXPECT_EQ (recorder.areas().size(), row.repaints ? 1u : 0u) << row.what;
+            if (row.repaints)
+            {
+                EXPECT_EQ (recorder.areas().front(), meter.getLocalBounds()) << row.what;
+                EXPECT_EQ (meter.getDrawnValue(), meter.value) << row.what;
+            }
+        }
+    }
+
+    // A bar that comes to rest less than a pixel from the drawn one is drawn
+    // once more, so the picture left on screen is the exact value.
+    TEST (GainReductionMeterRepaint, ABarAtRestIsDrawnExactly)
+    {
+        GainReductionMeter meter;
+        meter.stopTimer();
+        meter.setSize (20, 42);
+        meter.setVisible (true);
+        uitest::renderComponent (meter); // drawn at 0
+
+        meter.value = 0.1f; // 0.35 px, already reached: no speed left
+        meter.velocity = 0.0f;
+        meter.valueSource = [] { return 0.1f; };
+        RepaintRecorder recorder (meter);
+        meter.timerCallback();
+        EXPECT_EQ (meter.value, 0.1f);
+        EXPECT_EQ (recorder.areas().size(), 1u);
+
+        recorder.clear();
+        for (int i = 0; i < 60; ++i)
+            meter.timerCallback();
+        EXPECT_TRUE (recorder.areas().empty());
+    }
+
+    // The meter fills every pixel of its bounds, so what lies behind it is
+    // never drawn for its repaints; at any scale the picture is the one of a
+    // meter that lets its background be drawn first.
+    TEST (GainReductionMeterPaint, OpaqueAndTheSamePictureAtAnyScale)
+    {
+        for (const float scale : { 1.0f, 1.25f, 1.5f, 2.0f })
+        {
+            juce::Image pictures[2];
+            for (const bool opaque : { true, false })
+            {
+                struct Background : juce::Component
+                {
+                    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff1e40af)); }
+                } background;
+                background.setSize (60, 80);
+                GainReductionMeter meter;
+                meter.stopTimer();
+                meter.value = 4.3f;
+                meter.setBounds (7, 9, 21, 43);
+                background.addAndMakeVisible (meter);
+                EXPECT_TRUE (meter.isOpaque());
+                meter.setOpaque (opaque);
+
+                auto& image = pictures[opaque ? 0 : 1];
+                image = uitest::blankImage (juce::roundToInt (60 * scale), juce::roundToInt (80 * scale));
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                background.paintEntireComponent (g, true);
+            }
+
+            for (int y = 0; y < pictures[0].getHeight(); ++y)
+                for (int x = 0; x < pictures[0].getWidth(); ++x)
+                    ASSERT_EQ (pictures[0].getPixelAt (x, y).getARGB(), pictures[1].getPixelAt (x, y).getARGB())
+                        << "scale " << scale << " at " << x << ", " << y;
+        }
     }
 }

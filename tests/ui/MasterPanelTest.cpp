@@ -8,10 +8,12 @@
 #include "ui/MasterControlsComponent.h"
 #include "ui/MasterPanelScale.h"
 #include "PanelTestHelpers.h"
+#include "RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -446,6 +448,105 @@ TEST (MasterPanel, TimerCopiesOnlyAFreshSpectrum)
     const auto copy = m.panel->spectrum;
     tick (*m.panel);
     EXPECT_EQ (m.panel->spectrum, copy);
+}
+
+// A tick repaints the spectrum box only for a spectrum unlike the one shown
+// (the analyser publishes silence as often as music), and the loudness
+// reading only when its text changes; never anything else.
+TEST (MasterPanel, TimerRepaintsOnlyWhatChanged)
+{
+    MasterPanel m;
+    auto& master = *m.processor.master;
+    master.analyzer.prepare (48000.0);
+    master.shortTermLufs.store (-14.0f);
+    m.build();
+    m.panel->setVisible (true);
+    tick (*m.panel); // "-14.0" on the label
+    const R label = m.panel->lufsValueLabel.getBounds();
+
+    auto publishTone = [&analyzer = master.analyzer]
+    {
+        for (int i = 0; i < SpectrumAnalyzer::hopSize; ++i)
+            analyzer.pushSample (0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * i / 48000.0f));
+    };
+    for (int i = 0; i < 2; ++i)
+        publishTone(); // one full window: one spectrum
+    ASSERT_TRUE (master.analyzer.newDataReady.load());
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<R> repainted;
+    };
+    const Step steps[] = {
+        { "a first spectrum", [] {}, { box } },
+        { "nothing new", [] {}, {} },
+        { "the same spectrum published again", [&] { master.analyzer.newDataReady.store (true); }, {} },
+        { "a new window of the tone", publishTone, { box } },
+        { "louder", [&] { master.shortTermLufs.store (-13.0f); }, { label } },
+        { "louder by less than the last digit", [&] { master.shortTermLufs.store (-13.04f); }, {} },
+        { "both", [&] { publishTone(); master.shortTermLufs.store (-69.5f); }, { label, box } },
+    };
+
+    RepaintRecorder recorder (*m.panel);
+    for (const auto& step : steps)
+    {
+        recorder.clear();
+        step.change();
+        tick (*m.panel);
+        EXPECT_EQ (recorder.areas(), step.repainted) << step.what;
+    }
+    EXPECT_EQ (m.panel->lufsValueLabel.getText(), "-inf");
+}
+
+// The box's background is kept between paints (as a picture at whole-number
+// scales): a panel that paints from what it kept, at any scale and after a
+// resize, shows the pixels of a panel that draws everything anew.
+TEST (MasterPanel, KeptBoxLooksTheSameAsDrawnAnew)
+{
+    struct Size { int width, height; };
+    const Size sizes[] = { { 640, 508 }, { 700, 540 } };
+
+    for (const float scale : { 1.0f, 1.5f, 2.0f })
+    {
+        MasterPanel kept, anew;
+        for (auto* m : { &kept, &anew })
+        {
+            m->processor.master->analyzer.prepare (48000.0);
+            m->build();
+            m->panel->spectrum.resize (2048);
+            for (size_t i = 0; i < 2048; ++i)
+                m->panel->spectrum[i] = -30.0f - 25.0f * std::log10 (1.0f + (float) i) + 4.0f * std::sin (0.05f * (float) i);
+        }
+        anew.panel->keepBoxPicture = false;
+
+        for (const auto& size : sizes)
+        {
+            juce::Image pictures[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                auto& panel = *(k == 0 ? kept : anew).panel;
+                panel.setSize (size.width, size.height);
+                // Twice: the second paint uses what the first one kept.
+                for (int paint = 0; paint < 2; ++paint)
+                {
+                    pictures[k] = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) size.width * scale),
+                                               juce::roundToInt ((float) size.height * scale), true);
+                    juce::Graphics g (pictures[k]);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    panel.paintEntireComponent (g, true);
+                }
+            }
+
+            int differing = 0;
+            for (int y = 0; y < pictures[0].getHeight(); ++y)
+                for (int x = 0; x < pictures[0].getWidth(); ++x)
+                    if (pictures[0].getPixelAt (x, y).getARGB() != pictures[1].getPixelAt (x, y).getARGB())
+                        ++differing;
+            EXPECT_EQ (differing, 0) << "scale " << scale << ", " << size.width << " x " << size.height;
+        }
+    }
 }
 
 TEST (MasterPanel, EmptyAndFilledSpectrumLooks)
