@@ -12,23 +12,6 @@
 
 namespace
 {
-    std::string bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        if (! file.loadFileAsData (block))
-            return "<unreadable>";
-        return std::string (static_cast<const char*> (block.getData()), block.getSize());
-    }
-
-    juce::StringArray namesBelow (const juce::File& folder)
-    {
-        juce::StringArray names;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-            names.add (entry.getFile().getRelativePathFrom (folder));
-        names.sort (false);
-        return names;
-    }
-
     SongSettings song (double tempo, int tuning, int keyRoot, bool major)
     {
         SongSettings s;

@@ -33,24 +33,6 @@ namespace
         return -1;
     }
 
-    std::string bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        if (! file.loadFileAsData (block))
-            return "<unreadable>";
-        return std::string (static_cast<const char*> (block.getData()), block.getSize());
-    }
-
-    // Every name below the folder, so that a temporary file left anywhere shows.
-    juce::StringArray namesBelow (const juce::File& folder)
-    {
-        juce::StringArray names;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-            names.add (entry.getFile().getRelativePathFrom (folder));
-        names.sort (false);
-        return names;
-    }
-
     bool replace (const juce::File& target, const std::string& bytes, SmallFileWriter::RenameFunction rename)
     {
         return SmallFileWriter::replace (target, bytes.data(), bytes.size(), rename);

@@ -35,3 +35,23 @@ struct ScratchFolder
 
     const juce::File folder;
 };
+
+// A file's bytes as they are on disk.
+inline std::string bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    if (! file.loadFileAsData (block))
+        return "<unreadable>";
+    return std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
+// Every name below a folder, hidden ones too, so that a temporary file left
+// anywhere shows.
+inline juce::StringArray namesBelow (const juce::File& root)
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getRelativePathFrom (root));
+    names.sort (false);
+    return names;
+}
