@@ -148,18 +148,20 @@ void BrevantScalableEditor::resized()
 
     // The user's own size: the corner, or a host resize that answers nothing
     // this editor asked for (the user resizing the host's window). The
-    // host's answer to the last request is fitted into, not stored; a user
-    // who drags a window's frame right after a page change makes more than
-    // one step, and the last one is stored once it settles.
+    // host's answer to the last request is fitted into, not stored. Hosts
+    // answer in more than one step (a VST3 host first sizes the editor back
+    // to its old window, then to what its own window allows), so the answer
+    // lasts until the host's resizes settle. A user who drags a window's
+    // frame makes many steps, and the last one is stored once they settle.
     const bool usersSize = cornerIsDragged() || ! sizeRequestPending;
-    sizeRequestPending = false;
 
     if (usersSize)
     {
+        sizeRequestPending = false;
         scale = scaleForUserSize (getWidth(), getHeight(), cw, ch);
         scaleUnstored = true;
-        startTimer (settleMs);
     }
+    startTimer (settleMs);
 
     showContentAt (shownScaleFor (scale, getWidth(), getHeight(), cw, ch));
     repaint();
@@ -183,9 +185,15 @@ void BrevantScalableEditor::storeSettledScale()
     UiScaleFile::write (scaleFile(), scale);
 }
 
+void BrevantScalableEditor::resizeSettled()
+{
+    sizeRequestPending = false;
+    storeSettledScale();
+}
+
 void BrevantScalableEditor::timerCallback()
 {
-    storeSettledScale();
+    resizeSettled();
 }
 
 void BrevantScalableEditor::mouseDown (const juce::MouseEvent&)

@@ -49,7 +49,12 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
-    // Stores a scale the user set that is not stored yet; the settle timer
+    // Resizes have been still for settleMs (the timer calls it): a host's
+    // answer to this editor's request is over, so the next resize from
+    // outside is the user's; a scale the user set is stored.
+    void resizeSettled();
+
+    // Stores a scale the user set that is not stored yet; resizeSettled
     // and the destructor call it.
     void storeSettledScale();
     bool hasUnstoredScale() const noexcept { return scaleUnstored; }
@@ -110,9 +115,9 @@ private:
     bool applyingScale = false;
 
     // A size this editor asked its host for (or the one it had when the host
-    // took it in), not answered yet. A press of the user's in the editor
-    // ends the wait: a host that answers nothing leaves later resizes to the
-    // user.
+    // took it in), not answered yet, or answered by resizes that have not
+    // settled yet. A press of the user's in the editor ends the wait: a
+    // host that answers nothing leaves later resizes to the user.
     bool sizeRequestPending = false;
     bool scaleUnstored = false;
 

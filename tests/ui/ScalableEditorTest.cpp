@@ -163,13 +163,49 @@ TEST_F (EditorTest, AHostsAnswerIsFittedIntoAndNotStored)
     EXPECT_FALSE (outer.hasUnstoredScale());
     EXPECT_EQ (readBytes (scaleFile()), "2.000");
 
-    // A later resize of the host's window is the user's: stored. The Kick
-    // page is 650 x 260; 975 x 500 is taller than its proportions, so the
-    // width decides: 1.5.
+    // Once the host's resizes have settled, a resize of the host's window
+    // is the user's: stored. The Kick page is 650 x 260; 975 x 500 is
+    // taller than its proportions, so the width decides: 1.5.
+    outer.resizeSettled();
     outer.setSize (975, 500);
     EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
     outer.storeSettledScale();
     EXPECT_EQ (readBytes (scaleFile()), "1.500");
+
+    host.removeChildComponent (&outer);
+}
+
+TEST_F (EditorTest, AHostsAnswerInSeveralStepsIsNotStored)
+{
+    // As a VST3 host whose window does not shrink answers the Kick page at
+    // 1.197 (778 x 311): first its old size for the track page (760 x 612 at
+    // 1.197 is 910 x 733), then what its window leaves for the editor.
+    writeBytes (scaleFile(), "1.197");
+    scaleFile().setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (10));
+    const auto marked = scaleFile().getLastModificationTime();
+    BrevantPluginAudioProcessor p;
+    p.setLastMixplanData (generatedReport(), {});
+    juce::Component host;
+    BrevantScalableEditor outer (p);
+    host.addAndMakeVisible (outer);
+    outer.setSize (1, 1);
+    outer.setSize (910, 733);
+    outer.resizeSettled();
+
+    outer.getContent().onTrackButtonClicked (trackIndex ("Kick"));
+    ASSERT_EQ (outer.getWidth(), 778);
+    ASSERT_EQ (outer.getHeight(), 311);
+    outer.setSize (910, 733);
+    outer.setSize (910, 563);
+
+    // Shown at the user's scale, centred: (910 - 778.05) / 2 and
+    // (563 - 311.22) / 2, rounded.
+    EXPECT_FLOAT_EQ (outer.getScale(), 1.197f);
+    EXPECT_EQ (outer.getContentScale(), juce::AffineTransform::scale (1.197f).translated (66.0f, 126.0f));
+    EXPECT_FALSE (outer.hasUnstoredScale());
+    outer.resizeSettled();
+    EXPECT_EQ (readBytes (scaleFile()), "1.197");
+    EXPECT_EQ (scaleFile().getLastModificationTime(), marked);
 
     host.removeChildComponent (&outer);
 }
