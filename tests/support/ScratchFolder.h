@@ -3,17 +3,21 @@
 // A temporary folder for tests that read files: created empty, removed with
 // everything in it when the test ends. Files are written byte for byte, so a
 // test can hand a reader exactly the damaged bytes it means.
+//
+// The folder is made with a unique name in one step: CTest runs test
+// processes side by side, and two that picked the same free name would share
+// one folder and delete it under each other.
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <string>
 
 struct ScratchFolder
 {
     explicit ScratchFolder (const char* prefix = "scratch")
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefix, "", false))
+        : folder (makeUniqueFolder (prefix))
     {
-        folder.createDirectory();
     }
 
     ~ScratchFolder() { folder.deleteRecursively(); }
@@ -34,6 +38,18 @@ struct ScratchFolder
     }
 
     const juce::File folder;
+
+private:
+    static juce::File makeUniqueFolder (const char* prefix)
+    {
+        auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                        .getChildFile (juce::String (prefix) + "-XXXXXX")
+                        .getFullPathName()
+                        .toStdString();
+        if (::mkdtemp (path.data()) == nullptr)
+            return {};
+        return juce::File (path);
+    }
 };
 
 // A file's bytes as they are on disk.
