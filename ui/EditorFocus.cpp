@@ -83,7 +83,9 @@ void EditorFocus::mouseDown (const juce::MouseEvent&)
 
 void EditorFocus::mouseUp (const juce::MouseEvent&)
 {
-    restoreChoice();
+    // The release may have opened a value box's text editor, or the X focus
+    // may have come back between press and release.
+    followFocus();
 }
 
 bool EditorFocus::keyPressed (const juce::KeyPress& key, juce::Component*)
@@ -110,7 +112,7 @@ void EditorFocus::globalFocusChanged (juce::Component*)
     if (juce::Desktop::getInstance().getMainMouseSource().isDragging())
         return;
 
-    restoreChoice();
+    followFocus();
 }
 
 void EditorFocus::componentChildrenChanged (juce::Component& component)
@@ -119,22 +121,40 @@ void EditorFocus::componentChildrenChanged (juce::Component& component)
         keepClicksFromFocusingButtons (editor);
 }
 
-void EditorFocus::restoreChoice()
+bool EditorFocus::isWhereTheFrameworkReturnsFocus (const juce::Component* c) const
+{
+    if (c == &editor)
+        return true;
+    auto* peer = editor.getPeer();
+    return peer != nullptr && c == peer->getLastFocusedSubcomponent();
+}
+
+void EditorFocus::followFocus()
 {
     auto* current = juce::Component::getCurrentlyFocusedComponent();
     auto* wanted = choice.getComponent();
 
-    // No focus at all means another window has it: leave it there.
-    if (wanted == nullptr || current == nullptr || current == wanted)
+    // No focus in the editor means another window has it: leave it there.
+    if (! isInsideEditor (current) || current == wanted)
         return;
-    if (! isInsideEditor (current) || ! isInsideEditor (wanted))
+
+    // Into the chosen component's own parts: the user's doing.
+    if (wanted != nullptr && wanted->isParentOf (current))
+    {
+        choice = current;
         return;
-    if (! wanted->isShowing() || ! wanted->isEnabled() || ! wanted->getWantsKeyboardFocus())
-        return;
+    }
 
     auto* peer = editor.getPeer();
-    if (peer == nullptr || ! peer->isFocused())
-        return;
+    const bool wantedCanHaveIt = wanted != nullptr && isInsideEditor (wanted) && wanted->isShowing()
+                              && wanted->isEnabled() && wanted->getWantsKeyboardFocus();
 
-    wanted->grabKeyboardFocus();
+    if (wantedCanHaveIt && isWhereTheFrameworkReturnsFocus (current) && peer != nullptr && peer->isFocused())
+    {
+        wanted->grabKeyboardFocus();
+        return;
+    }
+
+    // Moved by a click or by code.
+    choice = current;
 }

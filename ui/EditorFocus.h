@@ -9,14 +9,14 @@
 //   child by itself (the editor's traverser has no default component).
 // - Inside a host's window, a window manager that focuses the host's
 //   top-level window on every click takes the X focus away from the editor's
-//   window just before the press arrives, and the press gives it back. The
-//   framework remembers the component that was focused when the X focus left
-//   and hands the focus back to it when the X focus returns, which is after
-//   the press already gave it to the component under the mouse. So the
-//   user's last choice (the component a click, a Tab or the editor's own code
-//   gave the focus to) is kept here and restored when the focus moved away
-//   from it without the user asking: when the press is released, or, if the
-//   X focus came back later, as soon as the framework reports the change.
+//   window just before the press arrives, and the press gives it back. When
+//   the X focus returns, which may be after the press already focused what
+//   the user clicked, the framework hands the focus on its own to the
+//   component that had it when the X focus left, or to the editor. Only such
+//   a move is undone: the user's last choice (what a click focused, Tab, or
+//   the editor's own code) gets the focus back. Focus that moves into the
+//   chosen component's own parts (a value box's text editor) is the user's,
+//   and so is anything a click or the code focused.
 //
 // Threads: message thread only (mouse, key and focus callbacks).
 
@@ -59,7 +59,14 @@ private:
     void componentChildrenChanged (juce::Component&) override;
 
     bool isInsideEditor (const juce::Component* c) const;
-    void restoreChoice();
+
+    // Where the framework puts the focus on its own when the X focus comes
+    // back: the component that had it when it left, or the editor.
+    bool isWhereTheFrameworkReturnsFocus (const juce::Component* c) const;
+
+    // Keeps the choice up to date with where the focus went, or undoes a
+    // move the framework made on its own.
+    void followFocus();
 
     juce::Component& editor;
     juce::Component::SafePointer<juce::Component> choice;

@@ -4,139 +4,77 @@ PageChangeGuard::PageChangeGuard (juce::Component& pageToGuard)
     : page (pageToGuard)
 {
     setName ("pageChangeGuard");
-    setInterceptsMouseClicks (true, false);
+    setInterceptsMouseClicks (false, false);
     setWantsKeyboardFocus (false);
     setMouseClickGrabsKeyboardFocus (false);
-    page.addMouseListener (&watcher, true);
+    setVisible (false);
 }
 
-PageChangeGuard::~PageChangeGuard()
+bool PageChangeGuard::continuesAMultiClickFrom (int press, int clicks, int pressesAtChange) noexcept
 {
-    page.removeMouseListener (&watcher);
+    // The multi-click's first press is clicks - 1 presses before this one.
+    return clicks > 1 && press - (clicks - 1) <= pressesAtChange;
 }
 
-bool PageChangeGuard::isWithinInterval (juce::Time pressTime, juce::Time armedAt, int intervalMs) noexcept
+bool PageChangeGuard::isArmed() const
 {
-    return (pressTime - armedAt).inMilliseconds() < intervalMs;
+    return isCurrentlyModal (false);
 }
 
-void PageChangeGuard::arm()
+void PageChangeGuard::pageChanged()
 {
-    armed = true;
+    pressesAtChange = juce::Desktop::getInstance().getMouseButtonClickCounter();
+    lastPressJudged = pressesAtChange;
+    swallowedPress = -1;
+    swallowedReleaseToCome = false;
 
-    // Changed by the release of a press (a click): the interval starts at
-    // that release, whose time the watcher takes as soon as the component
-    // that handled it is done. Until then the press stands in for it.
-    takeNextReleaseTime = pressUnderWay;
-    armedAt = pressUnderWay ? pressTime : juce::Time::getCurrentTime();
+    if (page.isShowing() && ! isCurrentlyModal (false))
+        enterModalState (false);
 }
 
 void PageChangeGuard::disarm()
 {
-    armed = false;
-    takeNextReleaseTime = false;
-
-    // Whatever lies under the pointer gets it back (hover, cursor) at once.
-    // Safe: every press from now on is later than this move, so past the
-    // interval too.
-    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-    if (! mouse.isDragging())
-        mouse.triggerFakeMove();
+    // Hidden, the guard stops being modal; exitModalState would also bring
+    // the other modal windows of the process to the front.
+    setVisible (false);
 }
 
-void PageChangeGuard::pointerSeenAt (const juce::MouseEvent& event)
+bool PageChangeGuard::canModalEventBeSentToComponent (const juce::Component* target)
 {
-    // Only a move to somewhere else is the user's: the framework's own
-    // moves (after a layout change) repeat the last spot, stamped with the
-    // time they are handled.
-    const auto position = event.getScreenPosition().toFloat();
-    if (position == lastPointerPosition)
-        return;
-    lastPointerPosition = position;
+    // Other windows' events are theirs.
+    if (target == nullptr || ! (target == &page || page.isParentOf (target)))
+        return true;
 
-    if (armed && ! takeNextReleaseTime
-        && ! isWithinInterval (event.eventTime, armedAt, juce::MouseEvent::getDoubleClickTimeout()))
-        disarm();
-}
+    auto& desktop = juce::Desktop::getInstance();
+    const auto mouse = desktop.getMainMouseSource();
+    const int press = desktop.getMouseButtonClickCounter();
 
-bool PageChangeGuard::hitTest (int, int)
-{
-    return armed;
-}
-
-void PageChangeGuard::mouseMove (const juce::MouseEvent& event)
-{
-    pointerSeenAt (event);
-}
-
-void PageChangeGuard::mouseEnter (const juce::MouseEvent& event)
-{
-    pointerSeenAt (event);
-}
-
-void PageChangeGuard::mouseDown (const juce::MouseEvent& event)
-{
-    handedOnTo = nullptr;
-
-    // Inside the interval: the second press of a double click, swallowed
-    // with the rest of its gesture.
-    if (isWithinInterval (event.eventTime, armedAt, juce::MouseEvent::getDoubleClickTimeout()))
-        return;
-
-    // Past it, the press is the user's next click: what lies under it gets
-    // it as the framework would have given it, the keyboard focus first.
-    armed = false;
-    takeNextReleaseTime = false;
-    auto* target = page.getComponentAt (page.getLocalPoint (this, event.position));
-    if (target == nullptr || target == this)
-        return;
-
-    handedOnTo = target;
-    if (target->getMouseClickGrabsKeyboardFocus())
-        target->grabKeyboardFocus();
-    if (auto* t = handedOnTo.getComponent())
-        t->mouseDown (event.getEventRelativeTo (t));
-}
-
-void PageChangeGuard::mouseDrag (const juce::MouseEvent& event)
-{
-    if (auto* t = handedOnTo.getComponent())
-        t->mouseDrag (event.getEventRelativeTo (t));
-}
-
-void PageChangeGuard::mouseUp (const juce::MouseEvent& event)
-{
-    if (auto* t = handedOnTo.getComponent())
+    // A new press is judged when its own event asks, while the framework's
+    // count of its clicks still holds (it turns to 1 once a press has been
+    // held or dragged).
+    if (press != lastPressJudged)
     {
-        handedOnTo = nullptr;
-        t->mouseUp (event.getEventRelativeTo (t));
+        lastPressJudged = press;
+        if (! continuesAMultiClickFrom (press, mouse.getNumberOfMultipleClicks(), pressesAtChange))
+        {
+            disarm();
+            return true;
+        }
+        swallowedPress = press;
+        swallowedReleaseToCome = true;
     }
-}
 
-void PageChangeGuard::pagePressed (juce::Time eventTime, juce::Point<float> screenPosition)
-{
-    pressUnderWay = true;
-    pressTime = eventTime;
-    lastPointerPosition = screenPosition;
-}
+    if (press != swallowedPress)
+        return true;
 
-void PageChangeGuard::pageReleased (juce::Time eventTime, juce::Point<float> screenPosition)
-{
-    if (takeNextReleaseTime)
+    // The swallowed press and its drag; then its release, which is the
+    // first event asked about once the button is up.
+    if (mouse.isDragging())
+        return false;
+    if (swallowedReleaseToCome)
     {
-        takeNextReleaseTime = false;
-        armedAt = eventTime;
+        swallowedReleaseToCome = false;
+        return false;
     }
-    pressUnderWay = false;
-    lastPointerPosition = screenPosition;
-}
-
-void PageChangeGuard::PageWatcher::mouseDown (const juce::MouseEvent& event)
-{
-    guard.pagePressed (event.eventTime, event.getScreenPosition().toFloat());
-}
-
-void PageChangeGuard::PageWatcher::mouseUp (const juce::MouseEvent& event)
-{
-    guard.pageReleased (event.eventTime, event.getScreenPosition().toFloat());
+    return true;
 }

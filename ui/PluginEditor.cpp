@@ -75,7 +75,7 @@ BrevantPluginAudioProcessorEditor::BrevantPluginAudioProcessorEditor (BrevantPlu
     nameAfterRole (checkView, "checkView");
     addChildComponent (checkView);
 
-    addAndMakeVisible (pageChangeGuard);
+    addChildComponent (pageChangeGuard);
 
     prefillSongControls();
     updateSongBadge();
@@ -159,10 +159,9 @@ void BrevantPluginAudioProcessorEditor::setState (UiState newState)
 
     resized();
 
-    // Only a page the user sees can be double-clicked into; the start page
-    // an editor opens on cannot.
-    if (isShowing())
-        pageChangeGuard.arm();
+    // The later clicks of a double click that changed the page do nothing on
+    // the new one (only a page on screen can be clicked into).
+    pageChangeGuard.pageChanged();
 }
 
 std::unique_ptr<juce::ComponentTraverser> BrevantPluginAudioProcessorEditor::createKeyboardFocusTraverser()

@@ -166,8 +166,8 @@ private:
     juce::Image backgroundCache;
     BackgroundKey backgroundKey;
 
-    // Over every other child: the presses of a double click that changed the
-    // page do nothing on the new one.
+    // The later clicks of a double click that changed the page do nothing on
+    // the new one.
     PageChangeGuard pageChangeGuard { *this };
 
     // Last, so that it lets go of the editor and its children first.

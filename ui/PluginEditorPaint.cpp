@@ -184,10 +184,6 @@ void BrevantPluginAudioProcessorEditor::resized()
         case UiState::trackPage:  layOutTrackPage();  break;
         case UiState::modulePage: layOutModulePage(); break;
     }
-
-    // The layouts bring some buttons to the front; the guard stays above them.
-    pageChangeGuard.setBounds (getLocalBounds());
-    pageChangeGuard.toFront (false);
 }
 
 void BrevantPluginAudioProcessorEditor::layOutSongPage()

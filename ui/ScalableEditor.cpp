@@ -40,15 +40,11 @@ BrevantScalableEditor::BrevantScalableEditor (BrevantPluginAudioProcessor& p)
     setConstrainer (&boundsConstrainer);
     setResizable (true, true);
 
-    // The user's presses end the wait for a host's answer (see resized).
-    addMouseListener (this, true);
-
     applyFromContent();
 }
 
 BrevantScalableEditor::~BrevantScalableEditor()
 {
-    removeMouseListener (this);
     content.removeComponentListener (this);
     storeSettledScale();
 }
@@ -77,6 +73,18 @@ float BrevantScalableEditor::scaleForUserSize (int w, int h, int cw, int ch)
     const bool keepsProportions = std::abs ((float) ch * byWidth - (float) h) <= 1.0f;
     return juce::jlimit (UiScaleFile::minimumScale, UiScaleFile::maximumScale,
                          keepsProportions ? byWidth : juce::jmin (byWidth, byHeight));
+}
+
+float BrevantScalableEditor::scaleForCornerDrag (float pageW, float pageH, int dx, int dy, int cw, int ch)
+{
+    return juce::jmax ((pageW + (float) dx) / (float) cw, (pageH + (float) dy) / (float) ch);
+}
+
+bool BrevantScalableEditor::answersTheRequest (juce::Rectangle<int> size, juce::Rectangle<int> request)
+{
+    return ! request.isEmpty()
+        && std::abs (size.getWidth() - request.getWidth()) <= answerTolerance
+        && std::abs (size.getHeight() - request.getHeight()) <= answerTolerance;
 }
 
 float BrevantScalableEditor::shownScaleFor (float wanted, int w, int h, int cw, int ch)
@@ -116,11 +124,25 @@ void BrevantScalableEditor::applyFromContent()
     const int h = juce::roundToInt ((float) ch * s);
     if (w != getWidth() || h != getHeight())
     {
-        // Inside a host, the host answers with the size it gives; without
-        // one (an editor on its own) nobody will.
-        sizeRequestPending = getParentComponent() != nullptr || isOnDesktop();
+        sizeAskedFor ({ w, h });
         setSize (w, h);
     }
+}
+
+bool BrevantScalableEditor::isHosted() const
+{
+    return getParentComponent() != nullptr || isOnDesktop();
+}
+
+void BrevantScalableEditor::sizeAskedFor (juce::Rectangle<int> size)
+{
+    // Inside a host, the host answers with the size it gives; without one
+    // (an editor on its own) nobody will. The wait ends once the host has
+    // been still for the settle time, counted from now if it never answers.
+    requestedSize = size.withZeroOrigin();
+    sizeRequested = isHosted();
+    if (sizeRequested)
+        startTimer (settleMs);
 }
 
 void BrevantScalableEditor::showContentAt (float shown)
@@ -136,34 +158,54 @@ void BrevantScalableEditor::showContentAt (float shown)
                                                                           centred ? juce::jmax (dy, 0.0f) : 0.0f));
 }
 
+float BrevantScalableEditor::shownScale() const
+{
+    return scaler.getTransform().mat00;
+}
+
 void BrevantScalableEditor::resized()
 {
     const int cw = content.getWidth();
     const int ch = content.getHeight();
-
-    // A host that collapses the window to nothing must not overwrite the
-    // user's scale with the minimum.
-    if (applyingScale || cw <= 0 || ch <= 0 || getWidth() < 1 || getHeight() < 1)
+    const auto size = getLocalBounds();
+    if (applyingScale || cw <= 0 || ch <= 0 || size.isEmpty())
         return;
 
-    // The user's own size: the corner, or a host resize that answers nothing
-    // this editor asked for (the user resizing the host's window). The
-    // host's answer to the last request is fitted into, not stored. Hosts
-    // answer in more than one step (a VST3 host first sizes the editor back
-    // to its old window, then to what its own window allows), so the answer
-    // lasts until the host's resizes settle. A user who drags a window's
-    // frame makes many steps, and the last one is stored once they settle.
-    const bool usersSize = cornerIsDragged() || ! sizeRequestPending;
+    // A window too small to show the page even at the smallest scale a
+    // display may force on it is collapsed (a host hiding it, or passing
+    // through 1 x 1 on opening), not sized by anyone: nothing to keep.
+    const bool collapsed = (float) size.getWidth() < (float) cw * displayFloor
+                        || (float) size.getHeight() < (float) ch * displayFloor;
 
-    if (usersSize)
+    if (boundsConstrainer.dragging)
     {
-        sizeRequestPending = false;
-        scale = scaleForUserSize (getWidth(), getHeight(), cw, ch);
+        // The corner: the user's own scale. The host's window follows the
+        // new size, and its echo of it is its answer, not a second choice.
+        scale = boundsConstrainer.dragScale;
         scaleUnstored = true;
+        sizeAskedFor (size);
+        startTimer (settleMs);
     }
-    startTimer (settleMs);
+    else if (sizeRequested || answersTheRequest (size, requestedSize))
+    {
+        // The host's answer to what this editor asked for: fitted into, never
+        // stored. A host that answers in several steps (a VST3 host first
+        // sizes the editor back to its old window, then to what its window
+        // allows) is still answering until its resizes settle.
+        if (sizeRequested)
+            startTimer (settleMs);
+    }
+    else if (! collapsed)
+    {
+        // A resize of the host's window by the user: the page fills it. A
+        // user who drags a window's frame makes many steps; the last one is
+        // stored once they settle.
+        scale = scaleForUserSize (size.getWidth(), size.getHeight(), cw, ch);
+        scaleUnstored = true;
+        startTimer (settleMs);
+    }
 
-    showContentAt (shownScaleFor (scale, getWidth(), getHeight(), cw, ch));
+    showContentAt (shownScaleFor (scale, size.getWidth(), size.getHeight(), cw, ch));
     repaint();
 }
 
@@ -187,7 +229,7 @@ void BrevantScalableEditor::storeSettledScale()
 
 void BrevantScalableEditor::resizeSettled()
 {
-    sizeRequestPending = false;
+    sizeRequested = false;
     storeSettledScale();
 }
 
@@ -196,21 +238,55 @@ void BrevantScalableEditor::timerCallback()
     resizeSettled();
 }
 
-void BrevantScalableEditor::mouseDown (const juce::MouseEvent&)
-{
-    sizeRequestPending = false;
-}
-
 void BrevantScalableEditor::parentHierarchyChanged()
 {
-    // Taken into a host's window: the host's first size for it is the
+    // Taken into a host's window: the host's first sizes for it are the
     // host's, not the user's.
-    sizeRequestPending = true;
+    if (isHosted())
+        sizeAskedFor (getLocalBounds());
 }
 
-bool BrevantScalableEditor::cornerIsDragged() const
+float BrevantScalableEditor::smallestCornerScale (int cw, int ch) const
 {
-    return resizableCorner != nullptr && resizableCorner->isMouseButtonDown();
+    // The user's minimum, or lower where the display forced the page lower.
+    const auto area = primaryUserArea != nullptr ? primaryUserArea() : juce::Rectangle<int>();
+    return juce::jmin (UiScaleFile::minimumScale, fitToDisplay (scale, cw, ch, area));
+}
+
+float BrevantScalableEditor::largestCornerScale (int cw, int ch, juce::Rectangle<int> windowAtStart,
+                                                 juce::Point<float> pageAtStart) const
+{
+    float largest = UiScaleFile::maximumScale;
+
+    const auto area = primaryUserArea != nullptr ? primaryUserArea() : juce::Rectangle<int>();
+    if (! area.isEmpty())
+    {
+        // The fit an editor opens with, and the window's own place: its
+        // bottom-right corner stays inside the display's usable area, margins
+        // and all.
+        largest = juce::jmin (largest, fitToDisplay (UiScaleFile::maximumScale, cw, ch, area));
+        const auto onScreen = getScreenPosition();
+        const float marginW = (float) windowAtStart.getWidth() - pageAtStart.x;
+        const float marginH = (float) windowAtStart.getHeight() - pageAtStart.y;
+        largest = juce::jmin (largest,
+                              ((float) (area.getRight() - onScreen.x) - marginW) / (float) cw,
+                              ((float) (area.getBottom() - onScreen.y) - marginH) / (float) ch);
+    }
+    return largest;
+}
+
+void BrevantScalableEditor::CornerConstrainer::resizeStart()
+{
+    dragging = true;
+    windowAtStart = editor.getBounds();
+    scaleAtStart = editor.shownScale();
+    pageAtStart = { (float) editor.content.getWidth() * scaleAtStart, (float) editor.content.getHeight() * scaleAtStart };
+    dragScale = scaleAtStart;
+}
+
+void BrevantScalableEditor::CornerConstrainer::resizeEnd()
+{
+    dragging = false;
 }
 
 void BrevantScalableEditor::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
@@ -220,12 +296,26 @@ void BrevantScalableEditor::componentMovedOrResized (juce::Component& component,
 }
 
 void BrevantScalableEditor::CornerConstrainer::checkBounds (juce::Rectangle<int>& bounds,
-                                                           const juce::Rectangle<int>& previousBounds,
-                                                           const juce::Rectangle<int>& limits,
-                                                           bool isStretchingTop, bool isStretchingLeft,
-                                                           bool isStretchingBottom, bool isStretchingRight)
+                                                           const juce::Rectangle<int>&,
+                                                           const juce::Rectangle<int>&,
+                                                           bool, bool, bool, bool)
 {
-    if (editor.cornerIsDragged())
-        juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop,
-                                                       isStretchingLeft, isStretchingBottom, isStretchingRight);
+    const int cw = editor.content.getWidth();
+    const int ch = editor.content.getHeight();
+    if (! dragging || cw < 1 || ch < 1)
+        return;
+
+    // A window already past the display keeps its size but grows no more.
+    const float smallest = editor.smallestCornerScale (cw, ch);
+    const float largest = juce::jmax (editor.largestCornerScale (cw, ch, windowAtStart, pageAtStart),
+                                      juce::jmin (scaleAtStart, UiScaleFile::maximumScale), smallest);
+
+    dragScale = juce::jlimit (smallest, largest,
+                              scaleForCornerDrag (pageAtStart.x, pageAtStart.y,
+                                                  bounds.getWidth() - windowAtStart.getWidth(),
+                                                  bounds.getHeight() - windowAtStart.getHeight(), cw, ch));
+
+    // The page's growth is the window's: the margins stay as they were.
+    bounds.setSize (windowAtStart.getWidth() + juce::roundToInt ((float) cw * dragScale - pageAtStart.x),
+                    windowAtStart.getHeight() + juce::roundToInt ((float) ch * dragScale - pageAtStart.y));
 }

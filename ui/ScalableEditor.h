@@ -9,12 +9,18 @@
 // primary display is too small for it.
 //
 // Hosts do not always give the size asked for: some keep their window as it
-// is and size the editor back to it. Whatever size the host gives, the page
-// is fitted into it whole (centred, the rest in the page's background colour)
-// and never grows past it. Such an answer to the editor's own request is not
-// the user's choice and leaves the stored scale alone; the corner drag, and a
-// resize of the host's window by the user, set and store it. The file is
-// written once a resize has settled, in one attempt that never waits.
+// is and size the editor back to it, some answer in several steps, some a
+// pixel off. Whatever size the host gives, the page is fitted into it whole
+// (centred, the rest in the page's frame colour) and never grows past it.
+// One rule tells the host's answer from the user's resize, with no presses
+// in it: after the editor asks for a size, a host resize within a few pixels
+// of the request, or any resize before the host has been still for the
+// settle time (counted from the request when no resize comes), is the host's
+// answer and never stored; every host resize after that is the user's. The
+// corner drag is the user's too: it scales the page shown by the drag's own
+// amount, whatever margins the host's window leaves around it, and stops
+// where the window would leave the display. The file is written once a
+// resize has settled, in one attempt that never waits.
 //
 // The scale is carried by a plain component between the two editors, not by
 // the main editor itself: the framework expects an AudioProcessorEditor's own
@@ -49,9 +55,10 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
-    // Resizes have been still for settleMs (the timer calls it): a host's
-    // answer to this editor's request is over, so the next resize from
-    // outside is the user's; a scale the user set is stored.
+    // Resizes have been still for settleMs since the last request or resize
+    // (the timer calls it): a host's answer to this editor's request is over,
+    // so the next resize from outside is the user's unless it matches the
+    // request; a scale the user set is stored.
     void resizeSettled();
 
     // Stores a scale the user set that is not stored yet; resizeSettled
@@ -73,39 +80,71 @@ public:
     // area leaves the scale as it is.
     static float fitToDisplay (float scale, int cw, int ch, juce::Rectangle<int> userArea);
 
-    // The user's scale for a window the user sized to w x h around content of
-    // cw x ch: the width's ratio where the height follows it (the corner
-    // keeps the page's proportions, give or take a pixel of rounding), else
-    // the ratio of the tighter side; limited to 0.7 .. 2.0.
+    // The user's scale for a host window the user sized to w x h around
+    // content of cw x ch: the width's ratio where the height follows it (give
+    // or take a pixel of rounding), else the ratio of the tighter side;
+    // limited to 0.7 .. 2.0.
     static float scaleForUserSize (int w, int h, int cw, int ch);
+
+    // The scale a corner drag gives a page of cw x ch shown at pageW x pageH
+    // when the drag began, moved by (dx, dy): the page's corner follows the
+    // pointer, the side that grows the more (or shrinks the less) deciding,
+    // as the framework's fixed-proportion corner does. Not limited.
+    static float scaleForCornerDrag (float pageW, float pageH, int dx, int dy, int cw, int ch);
+
+    // Whether a host's size is within the few pixels of the size asked for
+    // that a host's rounding or its own borders take away or add.
+    static bool answersTheRequest (juce::Rectangle<int> size, juce::Rectangle<int> request);
 
     // The scale at which content of cw x ch is shown inside w x h: the
     // wanted scale where the page fits at it (a pixel of rounding allowed),
     // else the largest at which it fits whole.
     static float shownScaleFor (float wanted, int w, int h, int cw, int ch);
 
-    // How long a resize must be still before its scale is stored.
+    // How long resizes must be still before the host's answer is over and a
+    // user's scale is stored.
     static constexpr int settleMs = 400;
 
+    // How far, in pixels on either side, a host's answer may be off the size
+    // asked for.
+    static constexpr int answerTolerance = 2;
+
+    // Whether a size this editor asked for is still waiting for the host's
+    // answer, or being answered.
+    bool isWaitingForTheHost() const noexcept { return sizeRequested; }
+
 private:
-    // Holds the corner's drags to the page's proportions and size limits;
-    // takes any other size (a host's) as it comes, for the page is fitted
-    // into it instead.
+    // Turns a corner drag into the page's new scale and the window's new size
+    // (the page's growth added to the window, so its margins stay as they
+    // are), between the smallest scale the corner allows and the largest at
+    // which the window stays on the display. Any other size (a host's) is
+    // taken as it comes, for the page is fitted into it instead.
     struct CornerConstrainer : public juce::ComponentBoundsConstrainer
     {
         explicit CornerConstrainer (BrevantScalableEditor& e) : editor (e) {}
+        void resizeStart() override;
+        void resizeEnd() override;
         void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
                           const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
                           bool isStretchingBottom, bool isStretchingRight) override;
+
         BrevantScalableEditor& editor;
+        bool dragging = false;
+        juce::Rectangle<int> windowAtStart;
+        juce::Point<float> pageAtStart;
+        float scaleAtStart = 1.0f;
+        float dragScale = 1.0f;
     };
 
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
     void parentHierarchyChanged() override;
-    void mouseDown (const juce::MouseEvent& event) override;
     void timerCallback() override;
-    bool cornerIsDragged() const;
+    bool isHosted() const;
+    void sizeAskedFor (juce::Rectangle<int> size);
     void showContentAt (float shownScale);
+    float shownScale() const;
+    float smallestCornerScale (int cw, int ch) const;
+    float largestCornerScale (int cw, int ch, juce::Rectangle<int> windowAtStart, juce::Point<float> pageAtStart) const;
 
     // Carries the scale transform; the main editor is its only child, at (0, 0).
     juce::Component scaler;
@@ -114,11 +153,10 @@ private:
     float scale = 1.0f;
     bool applyingScale = false;
 
-    // A size this editor asked its host for (or the one it had when the host
-    // took it in), not answered yet, or answered by resizes that have not
-    // settled yet. A press of the user's in the editor ends the wait: a
-    // host that answers nothing leaves later resizes to the user.
-    bool sizeRequestPending = false;
+    // The last size this editor asked its host for (or had when the host took
+    // it in), and whether the host's answer to it may still come.
+    juce::Rectangle<int> requestedSize;
+    bool sizeRequested = false;
     bool scaleUnstored = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevantScalableEditor)

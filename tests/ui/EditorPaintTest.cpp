@@ -4,6 +4,17 @@
 
 namespace
 {
+    // The editor's children, bottom to top, but for the page-change guard,
+    // which has no size and draws nothing.
+    juce::Array<juce::Component*> drawnChildren (BrevantPluginAudioProcessorEditor& e)
+    {
+        juce::Array<juce::Component*> drawn;
+        for (auto* child : e.getChildren())
+            if (child != &Access::pageChangeGuard (e))
+                drawn.add (child);
+        return drawn;
+    }
+
     juce::Image render (juce::Component& c)
     {
         juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
@@ -52,12 +63,10 @@ TEST_F (EditorTest, SongPageRectangles)
     EXPECT_EQ (Access::keyResetButton (e).getBounds(), R (653, 335, 62, 26));
     EXPECT_EQ (Access::calculateButton (e).getBounds(), R (29, 375, 702, 66));
 
-    // The help and back buttons lie above every other child but the guard
-    // that keeps a double click's presses off a new page.
-    const auto& children = e.getChildren();
-    EXPECT_EQ (children.getLast(), &Access::pageChangeGuard (e));
-    EXPECT_EQ (children[children.size() - 2], &Access::helpButton (e));
-    EXPECT_EQ (children[children.size() - 3], &Access::backButton (e));
+    // The help and back buttons lie above every other child.
+    const auto children = drawnChildren (e);
+    EXPECT_EQ (children.getLast(), &Access::helpButton (e));
+    EXPECT_EQ (children[children.size() - 2], &Access::backButton (e));
 }
 
 TEST_F (EditorTest, TrackPageRectangles)
@@ -72,10 +81,9 @@ TEST_F (EditorTest, TrackPageRectangles)
     EXPECT_EQ (Access::helpButton (e).getBounds(), juce::Rectangle<int> (697, 24, 34, 34));
     EXPECT_EQ (Access::songBadge (e).getBounds(), juce::Rectangle<int> (29, 344, 115, 109));
 
-    const auto& children = e.getChildren();
-    EXPECT_EQ (children.getLast(), &Access::pageChangeGuard (e));
-    EXPECT_EQ (children[children.size() - 2], &Access::songBadge (e));
-    EXPECT_EQ (children[children.size() - 3], &Access::helpButton (e));
+    const auto children = drawnChildren (e);
+    EXPECT_EQ (children.getLast(), &Access::songBadge (e));
+    EXPECT_EQ (children[children.size() - 2], &Access::helpButton (e));
 }
 
 TEST_F (EditorTest, SongPagePixels)

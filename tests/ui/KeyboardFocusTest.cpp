@@ -4,173 +4,13 @@
 // the window focused at once, while the window system's focus-in report comes
 // as a separate event, which the test delivers at a chosen moment.
 
-#include "EditorTestSupport.h"
+#include "StandInWindow.h"
 
-namespace
-{
-    class StandInPeer : public juce::ComponentPeer
-    {
-    public:
-        explicit StandInPeer (juce::Component& c) : juce::ComponentPeer (c, 0) {}
+#include "support/GeneratedReport.h"
 
-        bool focused = false;
+using standin::FocusReturn;
 
-        void* getNativeHandle() const override { return nullptr; }
-        void setVisible (bool) override {}
-        void setTitle (const juce::String&) override {}
-        void setBounds (const juce::Rectangle<int>& r, bool) override { bounds = r; }
-        juce::Rectangle<int> getBounds() const override { return bounds; }
-        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
-        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
-        void setMinimised (bool) override {}
-        bool isMinimised() const override { return false; }
-        void setFullScreen (bool) override {}
-        bool isFullScreen() const override { return false; }
-        void setIcon (const juce::Image&) override {}
-        bool contains (juce::Point<int> p, bool) const override { return component.getLocalBounds().contains (p); }
-        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
-        juce::BorderSize<int> getFrameSize() const override { return {}; }
-        bool setAlwaysOnTop (bool) override { return true; }
-        void toFront (bool) override {}
-        void toBehind (juce::ComponentPeer*) override {}
-        bool isFocused() const override { return focused; }
-        void grabFocus() override { focused = true; }
-        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
-        void repaint (const juce::Rectangle<int>&) override {}
-        void performAnyPendingRepaintsNow() override {}
-        void setAlpha (float) override {}
-        juce::StringArray getAvailableRenderingEngines() override { return {}; }
-
-    private:
-        juce::Rectangle<int> bounds;
-    };
-
-    // The host's window: large enough for every page at scale 1, so editor
-    // coordinates are window coordinates.
-    struct HostWindow : juce::Component
-    {
-        StandInPeer* peer = nullptr;
-
-        juce::ComponentPeer* createNewPeer (int, void*) override
-        {
-            peer = new StandInPeer (*this);
-            return peer;
-        }
-    };
-
-    // When the window system's focus-in report arrives after a press that a
-    // window manager preceded with taking the focus away.
-    enum class FocusReturn { none, beforeRelease, afterRelease };
-}
-
-class KeyboardFocus : public EditorTest
-{
-protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        outer = std::make_unique<BrevantScalableEditor> (processor);
-        window.setBounds (0, 0, 2000, 1500);
-        window.addAndMakeVisible (*outer);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        ASSERT_NE (window.peer, nullptr);
-        window.peer->focused = true;
-        Access::helpButton (editor()).onClick = [this] { ++manualOpened; };
-    }
-
-    void TearDown() override
-    {
-        window.removeFromDesktop();
-        outer.reset();
-        EditorTest::TearDown();
-    }
-
-    BrevantPluginAudioProcessorEditor& editor() { return outer->getContent(); }
-    static juce::Component* focused() { return juce::Component::getCurrentlyFocusedComponent(); }
-
-    juce::Point<float> centreOf (juce::Component& c)
-    {
-        return window.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
-    }
-
-    // The stand-in has no native window, so the pointer's shape must never
-    // change: every component shows the plain arrow (and the pointer rests
-    // outside the editor between clicks, see click).
-    static void plainCursors (juce::Component& c)
-    {
-        c.setMouseCursor (juce::MouseCursor::NormalCursor);
-        for (auto* child : c.getChildren())
-            plainCursors (*child);
-    }
-
-    void pump()
-    {
-        plainCursors (window);
-        pumpMessages();
-    }
-
-    void mouse (juce::Point<float> at, juce::ModifierKeys mods, int millisecondsLater)
-    {
-        plainCursors (window);
-        clock += millisecondsLater;
-        window.peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                       juce::MouseInputSource::defaultPressure,
-                                       juce::MouseInputSource::defaultOrientation, clock);
-    }
-
-    // A press and release on the component's centre. With a focus return,
-    // the window manager first takes the focus away from the window, as
-    // openbox does when the press lands in a host's window.
-    void click (juce::Component& c, FocusReturn focusReturn = FocusReturn::none)
-    {
-        const auto at = centreOf (c);
-        mouse (at, {}, 700);  // presses further apart than a double click
-
-        if (focusReturn != FocusReturn::none)
-        {
-            window.peer->focused = false;
-            window.peer->handleFocusLoss();
-        }
-
-        mouse (at, juce::ModifierKeys::leftButtonModifier, 20);
-        if (focusReturn == FocusReturn::beforeRelease)
-            focusComesBack();
-        mouse (at, {}, 60);
-        if (focusReturn == FocusReturn::afterRelease)
-            focusComesBack();
-
-        // The pointer leaves the editor, so that the hover updates a page
-        // change brings find nothing under it.
-        mouse (window.getLocalBounds().getBottomRight().toFloat() - juce::Point<float> (2.0f, 2.0f), {}, 20);
-        pump();
-    }
-
-    void focusComesBack()
-    {
-        window.peer->focused = true;
-        window.peer->handleFocusGain();
-    }
-
-    void type (const juce::String& text)
-    {
-        for (auto c : text)
-            window.peer->handleKeyPress (juce::KeyPress ((int) c, {}, c));
-        pump();
-    }
-
-    void press (int keyCode)
-    {
-        window.peer->handleKeyPress (juce::KeyPress (keyCode));
-        pump();
-    }
-
-    BrevantPluginAudioProcessor processor;
-    std::unique_ptr<BrevantScalableEditor> outer;
-    HostWindow window;
-    juce::int64 clock = juce::Time::currentTimeMillis();
-    int manualOpened = 0;
-};
+using KeyboardFocus = EditorInAWindow;
 
 TEST_F (KeyboardFocus, AfterAPageChangeTheEditorHoldsTheFocusAndReturnOpensNothing)
 {
@@ -322,3 +162,97 @@ INSTANTIATE_TEST_SUITE_P (Cases, KeyboardFocusInAHost,
                               }
                               return std::string ("FocusNeverLeaves");
                           });
+
+namespace
+{
+    // A knob's editable value box: the label the slider shows its value in.
+    juce::Label& valueBoxOf (juce::Slider& slider)
+    {
+        for (auto* child : slider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return *label;
+        throw std::runtime_error ("the knob has no value box");
+    }
+
+    struct ValueBoxCase
+    {
+        const char* track;
+        const char* parameter;
+        const char* typed;
+        float value;
+        juce::Slider& (*knob) (BrevantPluginAudioProcessorEditor&);
+    };
+
+    juce::Slider& stripKnob (BrevantPluginAudioProcessorEditor& e, std::unique_ptr<ChannelStripControlsComponent::Knob> ChannelStripControlsComponent::* knob)
+    {
+        return ((*Access::stripPanel (e)).*knob)->slider;
+    }
+
+    const ValueBoxCase valueBoxCases[] = {
+        { "Kick", "kick_threshold", "-12.5", -12.5f,
+          [] (BrevantPluginAudioProcessorEditor& e) -> juce::Slider& { return stripKnob (e, &ChannelStripControlsComponent::compKnob); } },
+        { "Vocal", "vocal_roomLevel", "0.35", 0.35f,
+          [] (BrevantPluginAudioProcessorEditor& e) -> juce::Slider& { return stripKnob (e, &ChannelStripControlsComponent::roomKnob); } },
+        { "Master", "master_band1_level", "1.5", 1.5f,
+          [] (BrevantPluginAudioProcessorEditor& e) -> juce::Slider& { return Access::masterPanel (e)->bands[0].levelSlider; } },
+        { "Master", "master_outputGain", "6", 6.0f,
+          [] (BrevantPluginAudioProcessorEditor& e) -> juce::Slider& { return Access::masterPanel (e)->gainSlider; } },
+    };
+}
+
+namespace
+{
+    void PrintTo (const ValueBoxCase& c, std::ostream* os) { *os << c.parameter; }
+
+    std::string valueBoxCaseName (const ValueBoxCase& c, FocusReturn focusReturn)
+    {
+        const char* when[] = { "FocusNeverLeaves", "FocusBackBeforeRelease", "FocusBackAfterRelease" };
+        return juce::String (c.parameter).removeCharacters ("_").toStdString() + when[(int) focusReturn];
+    }
+}
+
+class ValueBoxTyping : public KeyboardFocus,
+                       public ::testing::WithParamInterface<std::tuple<ValueBoxCase, FocusReturn>> {};
+
+// A click on the box under a knob opens its text editor; the number typed
+// there and Return set the knob, its parameter and the saved state, also
+// when the window manager took the focus away for the click.
+TEST_P (ValueBoxTyping, AClickTheNumberAndReturnSetTheKnob)
+{
+    const auto& [c, focusReturn] = GetParam();
+    auto& e = editor();
+    processor.setLastMixplanData (generatedReport(), {});
+    Access::chooseOnMap (e, c.track);
+    pump();
+
+    auto& knob = c.knob (e);
+    auto& box = valueBoxOf (knob);
+    ASSERT_TRUE (box.isEditable());
+
+    click (box, focusReturn);
+    pump();
+    auto* boxEditor = box.getCurrentTextEditor();
+    ASSERT_NE (boxEditor, nullptr) << "the value box did not open";
+    EXPECT_EQ (focused(), boxEditor);
+
+    type (c.typed);
+    press (juce::KeyPress::returnKey);
+
+    EXPECT_EQ (box.getCurrentTextEditor(), nullptr) << "the value box stayed open";
+    EXPECT_NEAR (knob.getValue(), c.value, 1.0e-4);
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (c.parameter)->load(), c.value, 1.0e-4);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto* param = xml->getChildByAttribute ("id", c.parameter);
+    ASSERT_NE (param, nullptr);
+    EXPECT_NEAR (param->getDoubleAttribute ("value"), c.value, 1.0e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, ValueBoxTyping,
+                          ::testing::Combine (::testing::ValuesIn (valueBoxCases),
+                                              ::testing::Values (FocusReturn::none, FocusReturn::beforeRelease,
+                                                                 FocusReturn::afterRelease)),
+                          [] (const auto& info) { return valueBoxCaseName (std::get<0> (info.param), std::get<1> (info.param)); });

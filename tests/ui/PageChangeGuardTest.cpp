@@ -1,130 +1,252 @@
-// The guard that keeps a double click's second press off the page it opened:
-// which presses it swallows and which it hands on, judged by the events' own
-// times, measured from the release that changed the page.
+// The later clicks of a double click that changed the page do nothing on the
+// new page; every other press reaches it. Driven through the framework's own
+// dispatch in a stand-in window, with the events' times chosen by the test.
 
-#include "ui/PageChangeGuard.h"
+#include "StandInWindow.h"
 
-#include <gtest/gtest.h>
+#include "support/GeneratedReport.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+TEST (PageChangeGuardRule, APressContinuesAMultiClickThatBeganByTheChange)
+{
+    struct Case { int press, clicks, pressesAtChange; bool continues; };
+    const Case cases[] = {
+        { 5, 1, 4, false }, // a click of its own
+        { 5, 2, 4, true },  // the second click; the first was press 4
+        { 6, 3, 4, true },  // the third
+        { 6, 2, 4, false }, // a double click begun after the change
+        { 4, 1, 4, false }, // the press that changed the page
+        { 9, 4, 5, false }, // began with press 6
+        { 9, 4, 6, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (PageChangeGuard::continuesAMultiClickFrom (c.press, c.clicks, c.pressesAtChange), c.continues)
+            << c.press << " " << c.clicks << " " << c.pressesAtChange;
+}
 
 namespace
 {
-    // Something on the page that records the mouse calls it gets.
-    struct Target : juce::Component
+    // Every press, drag and release the editor's page and its children get.
+    struct PageInput : juce::MouseListener
     {
-        juce::StringArray calls;
-        void mouseDown (const juce::MouseEvent& e) override { calls.add ("down " + e.position.toString()); }
-        void mouseDrag (const juce::MouseEvent& e) override { calls.add ("drag " + e.position.toString()); }
-        void mouseUp (const juce::MouseEvent& e) override { calls.add ("up " + e.position.toString()); }
+        int presses = 0, drags = 0, releases = 0;
+        void mouseDown (const juce::MouseEvent&) override { ++presses; }
+        void mouseDrag (const juce::MouseEvent&) override { ++drags; }
+        void mouseUp (const juce::MouseEvent&) override { ++releases; }
+        juce::String seen() const { return juce::String (presses) + "/" + juce::String (drags) + "/" + juce::String (releases); }
+    };
+}
+
+class PageChangeClicks : public EditorInAWindow
+{
+protected:
+    void SetUp() override
+    {
+        EditorInAWindow::SetUp();
+        editor().addMouseListener (&input, true);
+    }
+
+    void TearDown() override
+    {
+        editor().removeMouseListener (&input);
+        EditorInAWindow::TearDown();
+    }
+
+    juce::String seenSince (const PageInput& before) const
+    {
+        return juce::String (input.presses - before.presses) + "/" + juce::String (input.drags - before.drags)
+             + "/" + juce::String (input.releases - before.releases);
+    }
+
+    // The centre of a routing-map shape, in window pixels.
+    juce::Point<float> shapeCentre (const juce::String& track)
+    {
+        auto& map = *Access::routingMap (editor());
+        for (const auto& region : map.regions)
+            if (region.trackName == track)
+                return window.getLocalPoint (&map, region.bounds.getCentre().transformedBy (map.canvasTransform()));
+        ADD_FAILURE() << "no shape for " << track;
+        return {};
+    }
+
+    PageInput input;
+};
+
+// Each way a click changes the page: its second click reaches nothing on the
+// new page, and a click at the same spot a moment later reaches it.
+TEST_F (PageChangeClicks, EveryPageChangingClickIsGuarded)
+{
+    auto& e = editor();
+    processor.setLastMixplanData (generatedReport(), {});
+    e.setState (UiState::songPage);
+    pump();
+
+    struct Road { const char* name; std::function<juce::Component&()> control; UiState opens; };
+    const Road roads[] = {
+        { "CALCULATE", [&e]() -> juce::Component& { return Access::calculateButton (e); }, UiState::trackPage },
+        { "the badge", [&e]() -> juce::Component& { return Access::songBadge (e); }, UiState::songPage },
+        { "CALCULATE again", [&e]() -> juce::Component& { return Access::calculateButton (e); }, UiState::trackPage },
     };
 
-    struct Page
+    for (const auto& road : roads)
     {
-        juce::Component page;
-        Target target;
-        PageChangeGuard guard { page };
+        SCOPED_TRACE (road.name);
+        const auto at = centreOf (road.control());
+        const auto before = input;
+        const auto report = processor.mixplanRawText;
 
-        Page()
-        {
-            page.setBounds (0, 0, 200, 100);
-            page.setVisible (true);
-            target.setBounds (100, 50, 50, 30);
-            page.addAndMakeVisible (target);
-            page.addAndMakeVisible (guard);
-            guard.setBounds (page.getLocalBounds());
-        }
+        doubleClickAt (at);
+        pump();
+        EXPECT_EQ (e.getUiState(), road.opens);
+        EXPECT_TRUE (Access::pageChangeGuard (e).isArmed());
+        // The first click's press and release only.
+        EXPECT_EQ (seenSince (before), "1/0/1");
+        EXPECT_EQ (e.getCurrentTrackIndex(), -1);
+        EXPECT_EQ (processor.mixplanRawText, report);
+    }
 
-        juce::MouseEvent eventAt (juce::Point<float> position, juce::Time time, juce::Time downTime)
-        {
-            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f,
-                                     0.0f, 0.0f, &guard, &guard, time, position, downTime, 1, false);
-        }
+    // The track page: a routing-map shape, then "< Back".
+    ASSERT_EQ (e.getUiState(), UiState::trackPage);
+    const auto kickAt = shapeCentre ("Kick");
+    {
+        const auto before = input;
+        doubleClickAt (kickAt);
+        pump();
+        EXPECT_EQ (e.getUiState(), UiState::modulePage);
+        EXPECT_EQ (e.getCurrentTrackIndex(), trackIndex ("Kick"));
+        EXPECT_EQ (seenSince (before), "1/0/1");
+    }
+    {
+        const auto at = centreOf (Access::backButton (e));
+        const auto before = input;
+        doubleClickAt (at);
+        pump();
+        EXPECT_EQ (e.getUiState(), UiState::trackPage);
+        EXPECT_EQ (seenSince (before), "1/0/1");
+        EXPECT_EQ (e.getCurrentTrackIndex(), trackIndex ("Kick"));
 
-        // A click on the guard, the press at `pressTime` and the release 60 ms
-        // later: what the target got.
-        juce::String clickAt (juce::Point<float> position, juce::Time pressTime)
-        {
-            target.calls.clear();
-            const auto release = pressTime + juce::RelativeTime::milliseconds (60);
-            guard.mouseDown (eventAt (position, pressTime, pressTime));
-            guard.mouseDrag (eventAt (position + juce::Point<float> (1.0f, 0.0f), release, pressTime));
-            guard.mouseUp (eventAt (position, release, pressTime));
-            return target.calls.joinIntoString (", ");
-        }
+        // A press that starts a click of its own reaches the page, and the
+        // guard steps aside.
+        const auto later = input;
+        clickAt (at, 450);
+        EXPECT_EQ (seenSince (later), "1/0/1");
+        EXPECT_FALSE (Access::pageChangeGuard (e).isArmed());
+    }
+}
+
+// The second press lands on a knob and drags it: neither the drag nor the
+// release turns it, nor does the click that follows count as a double click.
+TEST_F (PageChangeClicks, ASwallowedPressDragsNothing)
+{
+    auto& e = editor();
+    processor.setLastMixplanData (generatedReport(), {});
+    e.setState (UiState::trackPage);
+    pump();
+
+    const auto kickAt = shapeCentre ("Kick");
+    clickAt (kickAt);
+    pump();
+    ASSERT_EQ (e.getUiState(), UiState::modulePage);
+
+    // Whatever lies under the pointer now: the second press drags from there.
+    const auto before = input;
+    const auto thresholdBefore = processor.parameters.getRawParameterValue ("kick_threshold")->load();
+    mouse (kickAt, left(), 80);
+    for (int i = 1; i <= 6; ++i)
+        mouse (kickAt + juce::Point<float> (0.0f, -15.0f * (float) i), left(), 30);
+    mouse (kickAt + juce::Point<float> (0.0f, -90.0f), {}, 30);
+    pump();
+
+    EXPECT_EQ (seenSince (before), "0/0/0");
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("kick_threshold")->load(), thresholdBefore);
+    EXPECT_EQ (e.getUiState(), UiState::modulePage);
+}
+
+TEST_F (PageChangeClicks, ATripleClickIsSwallowedWhole)
+{
+    auto& e = editor();
+    processor.setLastMixplanData (generatedReport(), {});
+    e.setState (UiState::songPage);
+    pump();
+
+    const auto at = centreOf (Access::calculateButton (e));
+    const auto before = input;
+    clickAt (at);
+    clickAt (at, 80);
+    clickAt (at, 80);
+    pump();
+    EXPECT_EQ (e.getUiState(), UiState::trackPage);
+    EXPECT_EQ (seenSince (before), "1/0/1");
+    EXPECT_EQ (e.getCurrentTrackIndex(), -1);
+}
+
+// Presses that are not the later clicks of the page-changing click reach the
+// new page however soon they come.
+TEST_F (PageChangeClicks, OtherPressesReachTheNewPageAtOnce)
+{
+    auto& e = editor();
+    processor.setLastMixplanData (generatedReport(), {});
+    e.setState (UiState::songPage);
+    pump();
+
+    struct Case { const char* name; juce::Point<float> offset; int gapMs; };
+    const Case cases[] = {
+        { "9 px away, 80 ms later", { 9.0f, 0.0f }, 80 },
+        { "at the same spot, 420 ms later", { 0.0f, 0.0f }, 420 },
     };
 
-    juce::Time at (int ms) { return juce::Time (1'000'000 + ms); }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        e.setState (UiState::songPage);
+        pump();
+        const auto at = centreOf (Access::calculateButton (e));
+        clickAt (at);
+        pump();
+        ASSERT_EQ (e.getUiState(), UiState::trackPage);
+
+        // What lies there on the track page: a routing-map shape.
+        auto& map = *Access::routingMap (e);
+        const int region = map.regionIndexAt (map.getLocalPoint (&window, at + c.offset));
+        ASSERT_GE (region, 0);
+
+        const auto before = input;
+        clickAt (at + c.offset, c.gapMs - 60); // press to press: the first click's 60 ms hold, then the gap
+        pump();
+        EXPECT_EQ (seenSince (before), "1/0/1");
+        EXPECT_EQ (e.getUiState(), UiState::modulePage);
+        EXPECT_EQ (e.getCurrentTrackIndex(), trackIndex (map.regions[(size_t) region].trackName));
+    }
 }
 
-TEST (PageChangeGuard, TheIntervalIsTheFrameworksDoubleClickTimeout)
+// A page changed by a key: a click just before it and one just after, at one
+// spot, are a double click that began before the change.
+TEST_F (PageChangeClicks, APageChangedByAKeyIsGuardedToo)
 {
-    const int t = juce::MouseEvent::getDoubleClickTimeout();
-    EXPECT_TRUE (PageChangeGuard::isWithinInterval (at (0), at (0), t));
-    EXPECT_TRUE (PageChangeGuard::isWithinInterval (at (t - 1), at (0), t));
-    EXPECT_FALSE (PageChangeGuard::isWithinInterval (at (t), at (0), t));
-    // A press stamped before the page change (a queue handled late) is the
-    // double click's own.
-    EXPECT_TRUE (PageChangeGuard::isWithinInterval (at (-50), at (0), t));
+    auto& e = editor();
+    auto& tempo = Access::tempoEditor (e);
+    const auto at = centreOf (tempo);
+    clickAt (at);
+    pump();
+    ASSERT_EQ (focused(), &tempo);
+    type ("97");
+    press (juce::KeyPress::returnKey);
+    ASSERT_EQ (e.getUiState(), UiState::trackPage);
+
+    const auto before = input;
+    clickAt (at, 80);
+    pump();
+    EXPECT_EQ (seenSince (before), "0/0/0");
+    EXPECT_EQ (e.getUiState(), UiState::trackPage);
+    EXPECT_EQ (e.getCurrentTrackIndex(), -1);
 }
 
-TEST (PageChangeGuard, SwallowsTheSecondPressOfTheClickThatChangedThePage)
+TEST_F (PageChangeClicks, TheStartPageIsNotGuarded)
 {
-    const int t = juce::MouseEvent::getDoubleClickTimeout();
-    Page p;
-    EXPECT_FALSE (p.guard.hitTest (10, 10)); // nothing to guard yet
+    EXPECT_FALSE (Access::pageChangeGuard (editor()).isArmed());
 
-    // The click that changes the page: pressed at 0, the page changes while
-    // its release (at 300) is handled.
-    p.guard.pagePressed (at (0), { 120.0f, 60.0f });
-    p.guard.arm();
-    p.guard.pageReleased (at (300), { 120.0f, 60.0f });
-    EXPECT_TRUE (p.guard.isArmed());
-    EXPECT_TRUE (p.guard.hitTest (10, 10));
-
-    // The interval runs from the release: a press at 300 + t - 1 is still
-    // the double click's second, although it came later than t after the
-    // first press.
-    EXPECT_EQ (p.clickAt ({ 120.0f, 60.0f }, at (300 + t - 1)), "");
-    EXPECT_TRUE (p.guard.isArmed());
-
-    // A press past it is the user's next click: the target gets the whole
-    // gesture, in its own coordinates, and the guard lets go.
-    EXPECT_EQ (p.clickAt ({ 120.0f, 60.0f }, at (300 + t)), "down 20, 10, drag 21, 10, up 20, 10");
-    EXPECT_FALSE (p.guard.isArmed());
-    EXPECT_FALSE (p.guard.hitTest (10, 10));
-}
-
-TEST (PageChangeGuard, APageChangedByAKeyIsGuardedFromThatMoment)
-{
-    const int t = juce::MouseEvent::getDoubleClickTimeout();
-    Page p;
-    const auto before = juce::Time::getCurrentTime();
-    p.guard.arm(); // no press under way: Return in a text field
-    const auto after = juce::Time::getCurrentTime();
-
-    EXPECT_EQ (p.clickAt ({ 120.0f, 60.0f }, before), "");
-    EXPECT_EQ (p.clickAt ({ 120.0f, 60.0f }, after + juce::RelativeTime::milliseconds (t)), "down 20, 10, drag 21, 10, up 20, 10");
-}
-
-TEST (PageChangeGuard, OnlyARealMovePastTheIntervalEndsIt)
-{
-    const int t = juce::MouseEvent::getDoubleClickTimeout();
-    Page p;
-    p.guard.pagePressed (at (0), { 5.0f, 5.0f });
-    p.guard.arm();
-    p.guard.pageReleased (at (100), { 5.0f, 5.0f });
-
-    // The framework's own move at the release's spot, handled late: not the
-    // user's, however late its stamp.
-    p.guard.mouseEnter (p.eventAt ({ 5.0f, 5.0f }, at (100 + 5 * t), at (0)));
-    EXPECT_TRUE (p.guard.isArmed());
-    // A move of the pointer inside the interval, then past it.
-    p.guard.mouseMove (p.eventAt ({ 6.0f, 5.0f }, at (100 + t - 1), at (0)));
-    EXPECT_TRUE (p.guard.isArmed());
-    p.guard.mouseMove (p.eventAt ({ 7.0f, 5.0f }, at (100 + t), at (0)));
-    EXPECT_FALSE (p.guard.isArmed());
-
-    // Outside the target: the page's own background gets the press.
-    EXPECT_EQ (p.clickAt ({ 7.0f, 5.0f }, at (100 + t + 10)), "");
+    // An editor that is not on screen changes pages unguarded.
+    BrevantPluginAudioProcessor p;
+    BrevantPluginAudioProcessorEditor offScreen (p);
+    offScreen.setState (UiState::trackPage);
+    EXPECT_FALSE (Access::pageChangeGuard (offScreen).isArmed());
 }

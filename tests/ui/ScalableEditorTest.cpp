@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "StandInWindow.h"
 #include "UiTestSupport.h"
 
 #include "ui/UiScaleFile.h"
@@ -96,8 +97,9 @@ TEST_F (EditorTest, UserResizesSetTheScaleAndStoreItWithThreeDecimalsOnceSettled
     const ResizeCase cases[] = {
         { 1140, 705, 1.5f, juce::AffineTransform::scale (1.5f), "1.500" },
         { 1000, 618, 1000.0f / 760.0f, juce::AffineTransform::scale (1000.0f / 760.0f), "1.316" },
-        // Below the minimum: 0.7 is stored, the page shrinks to fit 300 x 185.
-        { 300, 185, 0.7f, juce::AffineTransform::scale (185.0f / 470.0f), "0.700" },
+        // Below the minimum: 0.7 is stored, the page shrinks to fit 400 x 250
+        // ((250 - 470 x 400 / 760) / 2 = 1.3 rounds to 1).
+        { 400, 250, 0.7f, juce::AffineTransform::scale (400.0f / 760.0f).translated (0.0f, 1.0f), "0.700" },
         // Above the maximum: 2.0, a 1520 x 940 page centred in 2000 x 1238.
         { 2000, 1238, 2.0f, juce::AffineTransform::scale (2.0f).translated (240.0f, 149.0f), "2.000" },
         // Taller than the page's proportions: the width decides, the page
@@ -210,19 +212,99 @@ TEST_F (EditorTest, AHostsAnswerInSeveralStepsIsNotStored)
     host.removeChildComponent (&outer);
 }
 
-TEST_F (EditorTest, AUsersPressEndsTheWaitForAnAnswer)
+TEST_F (EditorTest, TheWaitForTheHostsAnswerEndsOnceTheHostIsStill)
 {
+    // A host that grants every size asked for and never sizes the editor
+    // back (the Standalone, the framework's own VST3 hosting): a page change
+    // asks for 760 x 612, nothing answers, and once the settle time has
+    // passed, the user's resize of the host's window is the user's.
+    BrevantPluginAudioProcessor p;
+    p.setLastMixplanData (generatedReport(), {});
+    juce::Component host;
+    BrevantScalableEditor outer (p);
+    host.addAndMakeVisible (outer);
+    outer.resizeSettled();
+
+    outer.getContent().setState (UiState::songPage);
+    outer.getContent().setState (UiState::trackPage);
+    EXPECT_TRUE (outer.isWaitingForTheHost());
+    outer.resizeSettled();
+    EXPECT_FALSE (outer.isWaitingForTheHost());
+
+    outer.setSize (1140, 918);
+    EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
+    EXPECT_TRUE (outer.hasUnstoredScale());
+    outer.resizeSettled();
+    EXPECT_EQ (readBytes (scaleFile()), "1.500");
+
+    // Before the host has been still, any resize is its answer.
+    outer.getContent().setState (UiState::songPage);
+    outer.setSize (1300, 705);
+    outer.setSize (1250, 705);
+    EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
+    EXPECT_FALSE (outer.hasUnstoredScale());
+
+    host.removeChildComponent (&outer);
+}
+
+TEST_F (EditorTest, AnAnswerAFewPixelsOffTheRequestIsTheHostsWhenItComes)
+{
+    // A VST3 host that answers 1130 x 452 for 1129 x 452, after its other
+    // resizes settled: not the user's scale, and the file keeps its bytes
+    // and its time.
+    writeBytes (scaleFile(), "1.737");
+    scaleFile().setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (10));
+    const auto marked = scaleFile().getLastModificationTime();
+    BrevantPluginAudioProcessor p;
+    p.setLastMixplanData (generatedReport(), {});
+    juce::Component host;
+    BrevantScalableEditor outer (p);
+    host.addAndMakeVisible (outer);
+    outer.resizeSettled();
+
+    outer.getContent().onTrackButtonClicked (trackIndex ("Kick")); // 650 x 260 at 1.737
+    ASSERT_EQ (outer.getWidth(), 1129);
+    ASSERT_EQ (outer.getHeight(), 452);
+    outer.resizeSettled();
+
+    struct Answer { int width, height; };
+    for (const auto a : { Answer { 1130, 452 }, Answer { 1127, 454 }, Answer { 1129, 452 } })
+    {
+        outer.setSize (a.width, a.height);
+        EXPECT_FLOAT_EQ (outer.getScale(), 1.737f);
+        EXPECT_FALSE (outer.hasUnstoredScale());
+    }
+    outer.resizeSettled();
+    EXPECT_EQ (readBytes (scaleFile()), "1.737");
+    EXPECT_EQ (scaleFile().getLastModificationTime(), marked);
+
+    // Three pixels off is the user's.
+    outer.setSize (1132, 453);
+    EXPECT_TRUE (outer.hasUnstoredScale());
+
+    host.removeChildComponent (&outer);
+}
+
+TEST_F (EditorTest, ACollapsedWindowIsNoOnesScale)
+{
+    // A host that passes through 1 x 1, or squeezes the window below the
+    // smallest scale any display forces (0.42 of the page), with no request
+    // of the editor's waiting for an answer.
+    writeBytes (scaleFile(), "1.250");
     BrevantPluginAudioProcessor p;
     juce::Component host;
     BrevantScalableEditor outer (p);
     host.addAndMakeVisible (outer);
+    outer.resizeSettled();
 
-    // A host that never answers; the user clicks in the editor, then resizes
-    // the host's window.
-    static_cast<juce::Component&> (outer).mouseDown (uitest::mouseAt (outer, { 10.0f, 10.0f }));
-    outer.setSize (1140, 705);
-    EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
-    EXPECT_TRUE (outer.hasUnstoredScale());
+    for (const auto size : { juce::Rectangle<int> (1, 1), juce::Rectangle<int> (300, 600), juce::Rectangle<int> (900, 190) })
+    {
+        outer.setSize (size.getWidth(), size.getHeight());
+        EXPECT_FLOAT_EQ (outer.getScale(), 1.25f);
+        EXPECT_FALSE (outer.hasUnstoredScale());
+    }
+    outer.resizeSettled();
+    EXPECT_EQ (readBytes (scaleFile()), "1.250");
 
     host.removeChildComponent (&outer);
 }
@@ -365,4 +447,118 @@ TEST_F (EditorTest, TheProcessorHandsTheHostTheScalableEditor)
     EXPECT_EQ (outer->getContent().getUiState(), UiState::songPage);
     EXPECT_TRUE (p.hasEditor());
     p.editorBeingDeleted (editor.get());
+}
+
+// The corner drag, through the framework's own dispatch to the window's
+// resize corner.
+class CornerDrag : public EditorInAWindow
+{
+protected:
+    juce::Component& corner()
+    {
+        for (auto* child : outer->getChildren())
+            if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+                return *child;
+        throw std::runtime_error ("no resize corner");
+    }
+
+    void dragCorner (int dx, int dy)
+    {
+        const auto at = centreOf (corner());
+        mouse (at, {}, 700);
+        mouse (at, left(), 20);
+        for (int i = 1; i <= 4; ++i)
+            mouse (at + juce::Point<float> ((float) (dx * i / 4), (float) (dy * i / 4)), left(), 30);
+        mouse (at + juce::Point<float> ((float) dx, (float) dy), {}, 30);
+        pointerAway();
+    }
+
+    juce::Rectangle<int> shownPage()
+    {
+        auto& page = outer->getContent();
+        return window.getLocalArea (&page, page.getLocalBounds());
+    }
+};
+
+TEST_F (CornerDrag, ScalesThePageShownByTheDragsOwnAmount)
+{
+    // As in a host whose window keeps its width: the Vocal page (1130 x 260)
+    // widened it, and "< Back" shows the 760 x 612 track page in 1130 x 612,
+    // at 1.0, centred.
+    processor.setLastMixplanData (generatedReport(), {});
+    outer->resizeSettled();
+    Access::chooseOnMap (editor(), "Vocal");
+    ASSERT_EQ (outer->getWidth(), 1130);
+    outer->resizeSettled();
+    Access::clickBack (editor());
+    outer->setSize (1130, 612);
+    outer->resizeSettled();
+    ASSERT_EQ (shownPage(), juce::Rectangle<int> (185, 0, 760, 612));
+
+    // +20, +16: the page's corner follows the pointer (max (780 / 760,
+    // 628 / 612) = 1.0263), the window grows by as much, the margins stay.
+    dragCorner (20, 16);
+    EXPECT_NEAR (outer->getScale(), 780.0f / 760.0f, 1.0e-5);
+    EXPECT_EQ (outer->getBounds(), juce::Rectangle<int> (0, 0, 1150, 628));
+    EXPECT_TRUE (shownPage().expanded (0, 1).contains (juce::Rectangle<int> (185, 0, 780, 628))) << shownPage().toString();
+    outer->resizeSettled();
+    EXPECT_EQ (readBytes (scaleFile()), "1.026");
+
+    // Back down by the same amount (the page was 628.1 high).
+    dragCorner (-20, -16);
+    EXPECT_NEAR (outer->getScale(), 1.0f, 1.0e-3);
+    EXPECT_EQ (outer->getBounds(), juce::Rectangle<int> (0, 0, 1130, 612));
+    outer->resizeSettled();
+    EXPECT_EQ (readBytes (scaleFile()), "1.000");
+}
+
+TEST_F (CornerDrag, WithoutMarginsTheWindowIsThePageAtTheNewScale)
+{
+    // The song page, 760 x 470: a drag to 1.5 times its width.
+    outer->resizeSettled();
+    dragCorner (380, 235);
+    EXPECT_FLOAT_EQ (outer->getScale(), 1.5f);
+    EXPECT_EQ (outer->getBounds(), juce::Rectangle<int> (0, 0, 1140, 705));
+    EXPECT_EQ (outer->getContentScale(), juce::AffineTransform::scale (1.5f));
+    outer->resizeSettled();
+    EXPECT_EQ (readBytes (scaleFile()), "1.500");
+
+    // Never below 0.7 nor above 2.0.
+    dragCorner (-2000, -2000);
+    EXPECT_FLOAT_EQ (outer->getScale(), 0.7f);
+    dragCorner (4000, 4000);
+    EXPECT_FLOAT_EQ (outer->getScale(), 2.0f);
+}
+
+TEST_F (CornerDrag, NeverTakesTheWindowPastTheDisplay)
+{
+    // The track page, 760 x 612, on a 1920 x 1080 display: the fit an editor
+    // opens with is min (1824 / 760, 972 / 612) = 1.588; a window placed
+    // lower on the display stops where its bottom edge meets the display's.
+    processor.setLastMixplanData (generatedReport(), {});
+    BrevantScalableEditor::primaryUserArea = [] { return juce::Rectangle<int> (0, 0, 1920, 1080); };
+
+    struct Case { juce::Point<int> windowAt; float scale; };
+    const Case cases[] = {
+        { { 0, 0 }, 972.0f / 612.0f },
+        { { 100, 300 }, 780.0f / 612.0f },
+        { { 1100, 0 }, 820.0f / 760.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.windowAt.toString());
+        window.setTopLeftPosition (c.windowAt);
+        editor().setState (UiState::songPage);
+        editor().setState (UiState::trackPage);
+        outer->setSize (760, 612);
+        outer->resizeSettled();
+
+        dragCorner (3000, 3000);
+        EXPECT_NEAR (outer->getScale(), c.scale, 2.0e-3);
+        const auto onScreen = outer->getScreenBounds();
+        EXPECT_LE (onScreen.getRight(), 1920);
+        EXPECT_LE (onScreen.getBottom(), 1080);
+        EXPECT_TRUE (shownPage().getWidth() >= outer->getWidth() - 1 || shownPage().getHeight() >= outer->getHeight() - 1);
+    }
 }

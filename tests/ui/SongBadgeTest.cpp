@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
@@ -63,6 +68,19 @@ namespace
         EXPECT_EQ (badge.tuningText, "432 Hz");
     }
 
+    // Whether a thread of this process sleeps in the kernel (waiting for a
+    // lock, say): the state letter of its /proc entry.
+    bool threadSleeps (pid_t tid)
+    {
+        std::ifstream stat ("/proc/self/task/" + std::to_string (tid) + "/stat");
+        std::string line;
+        if (! std::getline (stat, line))
+            return false;
+        // The state follows the parenthesised command name.
+        const auto close = line.rfind (')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+    }
+
     // A restore on the host's thread writes the song under stateLock; the
     // badge takes its copy under the same lock, so it waits for the writer.
     TEST (SongBadgeText, SnapshotWaitsForAWriterHoldingTheStateLock)
@@ -80,12 +98,19 @@ namespace
             std::this_thread::yield();
 
         std::atomic<bool> snapshotTaken { false };
+        std::atomic<pid_t> readerTid { 0 };
         SongSettings snapshot;
         std::thread reader ([&] {
+            readerTid = (pid_t) ::syscall (SYS_gettid);
             snapshot = SongBadge::songSnapshotOf (processor);
             snapshotTaken = true;
         });
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+
+        // The reader either takes its copy at once (no lock) or comes to
+        // sleep on the writer's lock; whatever the machine's load, one of the
+        // two happens.
+        while (readerTid == 0 || ! (snapshotTaken || threadSleeps (readerTid)))
+            std::this_thread::yield();
         EXPECT_FALSE (snapshotTaken);
         releaseWriter = true;
         writer.join();
