@@ -6,10 +6,16 @@
 // a fake audio thread at (a multiple of) real time and opens the editor with
 // createEditorIfNeeded in an undecorated top-level window at the screen's
 // top-left corner, so a screen pixel is a window pixel. The window follows the
-// editor's size, as a host's window does; with BREVANT_TEST_HOST=keeps-size in
-// the environment it plays a host that only ever grows its window and, a
-// moment after every size the editor asks for, sizes the editor back to the
-// window through the editor's constrainer, as some LV2 hosts do.
+// editor's size, as a host's window does, and sizes the editor to the window
+// when the window is resized from outside (xdotool windowsize: the user
+// resizing the host's window). BREVANT_TEST_HOST in the environment plays
+// other hosts:
+//   keeps-size  only ever grows its window and, a moment after every size
+//               the editor asks for, sizes the editor back to the window
+//               through the editor's constrainer, as some LV2 hosts do;
+//   late-off-by-one
+//               grants every size, then 0.7 s later (past the editor's settle
+//               time) answers it once more a pixel wider, as a VST3 host did.
 //
 // The driving script talks to it with signals:
 //   SIGUSR1  write the report (see writeReport) into the output folder
@@ -29,6 +35,7 @@
 #include "plugin/PluginProcessor.h"
 #include "ui/PageChangeGuard.h"
 #include "ui/PluginEditor.h"
+#include "ui/ScalableEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -222,32 +229,71 @@ namespace
         }
     }
 
+    // Where the keyboard focus is, as kind:componentID, the ID being that of
+    // the nearest component up the tree that has one; a knob's open value
+    // box is "valueBox:" and the knob's ID. "none" when nothing has it.
+    juce::String describeFocus()
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr)
+            return "none";
+
+        juce::String kind = "Component";
+        if (dynamic_cast<juce::TextEditor*> (focused) != nullptr)
+            kind = dynamic_cast<juce::Label*> (focused->getParentComponent()) != nullptr ? "valueBox" : "TextEditor";
+        else if (dynamic_cast<juce::ComboBox*> (focused) != nullptr)
+            kind = "ComboBox";
+        else if (dynamic_cast<juce::Button*> (focused) != nullptr)
+            kind = "Button";
+        else if (dynamic_cast<juce::Slider*> (focused) != nullptr)
+            kind = "Slider";
+        else if (dynamic_cast<juce::Label*> (focused) != nullptr)
+            kind = "Label";
+        else if (dynamic_cast<BrevantPluginAudioProcessorEditor*> (focused) != nullptr)
+            kind = "editor";
+
+        auto* named = focused;
+        while (named != nullptr && named->getComponentID().isEmpty())
+            named = named->getParentComponent();
+        return kind + ":" + (named != nullptr ? named->getComponentID() : juce::String());
+    }
+
     // What input the window has handled: where the last mouse event
-    // happened, and how many presses and releases it saw. The script counts
-    // what it sent and waits until these catch up, so it knows each click,
-    // drag and key has been handled before it checks what it did. A position
-    // alone would not do: the framework makes up pointer moves of its own
-    // (after a layout change, for one), which can report the spot the
-    // script's last move went to while a release before it still waits.
+    // happened, and how many presses and releases the framework took in. The
+    // script counts what it sent and waits until these catch up, so it knows
+    // each click, drag and key has been handled before it checks what it
+    // did. A position alone would not do: the framework makes up pointer
+    // moves of its own (after a layout change, for one), which can report
+    // the spot the script's last move went to while a release before it
+    // still waits. The presses are the framework's own count, which also
+    // takes in the presses the editor swallows after a page change (no
+    // component sees those); every press but one held down now is released.
     class MouseTracker : public juce::MouseListener
     {
     public:
-        explicit MouseTracker (juce::Component& windowToTrack) : window (windowToTrack) {}
+        explicit MouseTracker (juce::Component& windowToTrack)
+            : window (windowToTrack), pressesBefore (juce::Desktop::getInstance().getMouseButtonClickCounter()) {}
 
         void mouseMove (const juce::MouseEvent& e) override { note (e); }
         void mouseEnter (const juce::MouseEvent& e) override { note (e); }
         void mouseExit (const juce::MouseEvent& e) override { note (e); }
-        void mouseDown (const juce::MouseEvent& e) override { note (e); ++presses; }
+        void mouseDown (const juce::MouseEvent& e) override { note (e); }
         void mouseDrag (const juce::MouseEvent& e) override { note (e); }
-        void mouseUp (const juce::MouseEvent& e) override { note (e); ++releases; }
+        void mouseUp (const juce::MouseEvent& e) override { note (e); }
+
+        long presses() const { return juce::Desktop::getInstance().getMouseButtonClickCounter() - pressesBefore; }
+        long releases() const
+        {
+            return presses() - (juce::Desktop::getInstance().getMainMouseSource().isDragging() ? 1 : 0);
+        }
 
         juce::Point<int> last { -1, -1 };
-        long presses = 0, releases = 0;
 
     private:
         void note (const juce::MouseEvent& e) { last = e.getEventRelativeTo (&window).getPosition(); }
 
         juce::Component& window;
+        const int pressesBefore;
     };
 
     // The host's window: undecorated, at the screen origin, always as large as
@@ -255,8 +301,10 @@ namespace
     class HostWindow : public juce::Component
     {
     public:
-        HostWindow (juce::AudioProcessorEditor* editorToShow, bool keepsItsSize)
-            : editor (editorToShow), keepsSize (keepsItsSize)
+        enum class Kind { grants, keepsSize, lateOffByOne };
+
+        HostWindow (juce::AudioProcessorEditor* editorToShow, Kind hostKind)
+            : editor (editorToShow), kind (hostKind)
         {
             setName ("Brevant Editor Test");
             setOpaque (true);
@@ -299,9 +347,11 @@ namespace
             if (child != editor.get() || answering)
                 return;
 
-            if (! keepsSize)
+            if (kind != Kind::keepsSize)
             {
                 setSize (editor->getWidth(), editor->getHeight());
+                if (kind == Kind::lateOffByOne)
+                    answerLateOffByOne();
                 return;
             }
 
@@ -316,6 +366,34 @@ namespace
                 }
             });
         }
+
+        // The window resized from outside: the editor is given its size.
+        void resized() override
+        {
+            if (kind != Kind::keepsSize && ! answering && editor->getBounds() != getLocalBounds())
+            {
+                const juce::ScopedValueSetter<bool> answeringNow (answering, true);
+                editor->setBounds (getLocalBounds());
+            }
+        }
+
+        void answerLateOffByOne()
+        {
+            const auto asked = editor->getBounds();
+            juce::Component::SafePointer<HostWindow> safeThis (this);
+            juce::Timer::callAfterDelay (700, [safeThis, asked]
+            {
+                auto* w = safeThis.getComponent();
+                if (w == nullptr || w->editor->getBounds() != asked)
+                    return;
+                const juce::ScopedValueSetter<bool> answeringNow (w->answering, true);
+                w->editor->setSize (asked.getWidth() + 1, asked.getHeight());
+                w->setSize (w->editor->getWidth(), w->editor->getHeight());
+            });
+        }
+
+        // The outer editor, when the editor is the plug-in's own.
+        BrevantScalableEditor* scalableEditor() { return dynamic_cast<BrevantScalableEditor*> (editor.get()); }
 
         // The main editor's page in window pixels, after the outer editor's
         // scaling and placing.
@@ -351,7 +429,7 @@ namespace
         MouseTracker tracker { *this };
         long releasedKeys = 0;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
-        const bool keepsSize;
+        const Kind kind;
         bool answering = false;
     };
 }
@@ -452,8 +530,12 @@ private:
 
     void openEditor()
     {
+        const auto host = juce::SystemStats::getEnvironmentVariable ("BREVANT_TEST_HOST", {});
+        const auto kind = host == "keeps-size" ? HostWindow::Kind::keepsSize
+                        : host == "late-off-by-one" ? HostWindow::Kind::lateOffByOne
+                        : HostWindow::Kind::grants;
         if (auto* editor = processor->createEditorIfNeeded())
-            window = std::make_unique<HostWindow> (editor, juce::SystemStats::getEnvironmentVariable ("BREVANT_TEST_HOST", {}) == "keeps-size");
+            window = std::make_unique<HostWindow> (editor, kind);
     }
 
     // Writes widgets.txt (see describeComponents), state.xml (the processor's
@@ -513,14 +595,20 @@ private:
             add ("editorHeight", juce::String (editor.getHeight()));
             const auto& mouse = window->mouseInput();
             add ("lastMouseEvent", juce::String (mouse.last.x) + "," + juce::String (mouse.last.y));
-            add ("mousePresses", juce::String (mouse.presses));
-            add ("mouseReleases", juce::String (mouse.releases));
+            add ("mousePresses", juce::String (mouse.presses()));
+            add ("mouseReleases", juce::String (mouse.releases()));
             add ("keyReleases", juce::String (window->keyReleases()));
+            add ("focus", describeFocus());
             const auto page = window->pageBounds();
             add ("pageBounds", juce::String (page.getX()) + "," + juce::String (page.getY()) + ","
                                    + juce::String (page.getWidth()) + "," + juce::String (page.getHeight()));
             add ("windowSize", juce::String (window->getWidth()) + "x" + juce::String (window->getHeight()));
             add ("pageChangeGuardArmed", window->pageChangeGuardArmed() ? "1" : "0");
+            if (auto* outer = window->scalableEditor())
+            {
+                add ("scale", juce::String (outer->getScale(), 3));
+                add ("waitingForHost", outer->isWaitingForTheHost() ? "1" : "0");
+            }
             window->paintPendingAreas();
         }
 

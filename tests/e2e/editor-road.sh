@@ -107,6 +107,13 @@ widget_is() { [ "$(widget_text "$1" "$2")" == "$3" ]; }
 solo_states() { awk -F'|' '$1 == "Button" && $3 == "SOLO" && $4 == 1 { sub("toggle=", "", $6); s = s (s == "" ? "" : " ") $6 } END { print s }' "$OUT/widgets.txt"; }
 
 widget_extra_is() { [ "$(widget_extra "$1")" == "$2" ]; }
+slider_value() { awk -F'|' -v id="$1" '$1 == "Slider" && $2 == id && $4 == 1 { print $3; exit }' "$OUT/widgets.txt"; }
+slider_is() { [ "$(slider_value "$1")" == "$2" ]; }
+
+# ui_scale.txt: its bytes as od shows them (" 1 . 5 0 0"), and as a number.
+scale_file() { echo "$HOME/.config/Brevant/ui_scale.txt"; }
+scale_file_is() { [ "$(od -An -c "$(scale_file)" 2>/dev/null | tr -s ' ')" == "$1" ]; }
+scale_file_within() { awk -v v="$(cat "$(scale_file)" 2>/dev/null)" -v lo="$1" -v hi="$2" 'BEGIN { exit !(v != "" && v + 0 >= lo && v + 0 <= hi) }'; }
 
 app_reopen()
 {
@@ -185,29 +192,7 @@ pointer_to_corner()
     sync_input "$x,$y"
 }
 
-# After a page change the page ignores presses for the double-click interval
-# (they would be the second click of the double click that changed it). A
-# pointer move past the interval ends it; a real user takes that long anyway.
-page_change_settled()
-{
-    pointer_to_corner
-    value_is pageChangeGuardArmed 0
-}
 
-menu_is_open() { xdotool search --onlyvisible --name '^menu$' >/dev/null 2>&1; }
-menu_is_closed() { ! menu_is_open; }
-
-# Opens a field box's menu with a click (no sync: the menu holds the input),
-# moves down one item and takes it with Return.
-pick_next_item()
-{
-    E2E_AFTER_INPUT= click_widget ComboBox "$1" "$2" "$3"
-    e2e_wait_for "the menu of \"$1\" to open" -- menu_is_open || e2e_die "the menu of \"$1\" did not open"
-    E2E_AFTER_INPUT= e2e_key Down Return
-    e2e_wait_for "the menu of \"$1\" to close" -- menu_is_closed || e2e_die "the menu of \"$1\" did not close"
-    rebase_input_counts
-    pointer_to_corner
-}
 
 # ---------------------------------------------------------------------------
 # Widgets, as the app lists them: kind|componentID|text|showing|x,y,w,h|extra
@@ -269,8 +254,7 @@ shot()
 expect_page()
 {
     e2e_wait_size "$WINDOW" "$1" || return 1
-    app_report
-    e2e_wait_for "the page change's double-click interval to end" -- page_change_settled
+    pointer_to_corner
 }
 
 # The window's size, and the page's place and size in it.
@@ -279,7 +263,7 @@ expect_page_at()
     e2e_wait_size "$WINDOW" "$1" || return 1
     soon value_is pageBounds "$2"
     e2e_expect "page in the window" "$(app_value pageBounds)" "$2"
-    e2e_wait_for "the page change's double-click interval to end" -- page_change_settled
+    pointer_to_corner
 }
 
 # Clicks the middle of a showing widget, wherever the page placed it.
@@ -383,8 +367,12 @@ soon widget_is TextEditor 1 "97,5"
 e2e_expect "tempo field" "$(widget_text TextEditor)" "97,5"
 
 e2e_step "2 tuning and key by keyboard"
-pick_next_item "Modern 440Hz" 519 215
-pick_next_item "Am" 519 293
+# Tab moves on from the tempo field to the tuning box, then to the key box;
+# Down takes a box's next item without opening its menu.
+e2e_key Tab Down
+soon widget_is ComboBox 1 "Classical 432Hz"
+e2e_key Tab Down
+soon widget_is ComboBox 2 "A#m"
 app_report
 e2e_expect "tuning box" "$(widget_text ComboBox 1)" "Classical 432Hz"
 e2e_expect "key box" "$(widget_text ComboBox 2)" "A#m"
@@ -420,6 +408,19 @@ app_report
 expect_selection 1 6 -1 Kick
 expect_widget_at Button "< Back" 53 37
 shot module-kick
+
+e2e_step "4b a value typed into the box under Comp"
+# The box is the bottom 20 pixels of the knob's area.
+app_report
+IFS=, read -r kx ky kw kh <<<"$(awk -F'|' '$1 == "Slider" && $2 == "comp" && $4 == 1 { print $5; exit }' "$OUT/widgets.txt")"
+e2e_click $((kx + kw / 2)) $((ky + kh - 10))
+soon value_is focus "valueBox:comp"
+e2e_type "-12.5"
+e2e_key Return
+soon slider_is comp "-12.500"
+e2e_expect "Comp knob" "$(slider_value comp)" "-12.500"
+grep -q '<PARAM id="kick_threshold" value="-12.5"/>' "$OUT/state.xml" && e2e_log "ok   the state holds kick_threshold -12.5" \
+    || e2e_fail "the state lacks kick_threshold -12.5: $(grep -o '<PARAM id="kick_threshold"[^>]*>' "$OUT/state.xml")"
 
 e2e_step "5 back"
 e2e_click 53 37
@@ -642,7 +643,6 @@ expect_page 760x470
 e2e_drag 752 462 1132 697 10
 expect_page 1140x705
 # Stored once the resize has settled.
-scale_file_is() { [ "$(od -An -c "$HOME/.config/Brevant/ui_scale.txt" 2>/dev/null | tr -s ' ')" == "$1" ]; }
 e2e_wait_for "ui_scale.txt to hold 1.500" -- scale_file_is " 1 . 5 0 0"
 e2e_expect "ui_scale.txt" "$(od -An -c "$HOME/.config/Brevant/ui_scale.txt" | tr -s ' ')" " 1 . 5 0 0"
 shot song-page-scaled
@@ -686,6 +686,98 @@ expect_song 101.0 440 9 0
     || e2e_log "ok   ui_scale.txt was not written"
 app_quit
 unset BREVANT_TEST_HOST
+
+e2e_step "the user resizes the host's window right after a page change: stored"
+# A host that grants every size and never sizes the editor back: once it has
+# been still for the settle time, a resize of its window is the user's.
+fresh_home home-user-resize
+app_start
+expect_page 760x470
+click_widget TextEditor 120 519 130
+e2e_type "97"
+e2e_key Return
+expect_page 760x612
+e2e_click 231 90
+expect_page 650x260
+soon value_is waitingForHost 0
+xdotool windowsize "$WINDOW" 975 390
+e2e_wait_size "$WINDOW" 975x390
+soon value_is scale 1.500
+e2e_wait_for "ui_scale.txt to hold 1.500" -- scale_file_is " 1 . 5 0 0"
+e2e_expect "ui_scale.txt" "$(od -An -c "$(scale_file)" | tr -s ' ')" " 1 . 5 0 0"
+app_reopen
+expect_page 975x390
+app_quit
+
+e2e_step "a host that answers a pixel off, late, after a double click on a shape: the scale file stays as it was"
+fresh_home home-off-by-one
+mkdir -p "$HOME/.config/Brevant"
+printf '1.000' >"$(scale_file)"
+touch -d '2020-01-01 00:00:00' "$(scale_file)"
+scale_mtime=$(stat -c %.9Y "$(scale_file)")
+export BREVANT_TEST_HOST=late-off-by-one
+app_start
+expect_page 760x470
+click_widget TextEditor 120 519 130
+e2e_type "97"
+e2e_key Return
+e2e_wait_size "$WINDOW" 761x612
+pointer_to_corner
+e2e_double_click 231 90
+e2e_wait_size "$WINDOW" 651x260
+soon value_is waitingForHost 0
+app_report
+expect_selection 1 6 -1 Kick
+e2e_expect "scale" "$(app_value scale)" 1.000
+e2e_expect "ui_scale.txt" "$(cat "$(scale_file)")" 1.000
+e2e_expect "ui_scale.txt's time" "$(stat -c %.9Y "$(scale_file)")" "$scale_mtime"
+app_quit
+unset BREVANT_TEST_HOST
+
+e2e_step "a small corner drag in a window wider than the page scales the page by as much"
+# A host that keeps its window: the Vocal page widens it to 1130, and the
+# track page is shown at 1.0 in the middle of it.
+fresh_home home-wide-window
+export BREVANT_TEST_HOST=keeps-size
+app_start
+expect_page_at 760x470 "0,0,760,470"
+click_widget TextEditor 120 519 130
+e2e_type "100"
+e2e_key Return
+expect_page_at 760x612 "0,0,760,612"
+e2e_click 231 518
+expect_page_at 1130x612 "0,176,1130,260"
+click_middle_of Button "< Back"
+expect_page_at 1130x612 "185,0,760,612"
+soon value_is waitingForHost 0
+# The window's corner by +20, +16: the page grows by as much, 780 / 760.
+e2e_drag 1124 606 1144 622 4
+e2e_wait_size "$WINDOW" 1150x628
+e2e_wait_for "ui_scale.txt to be written" -- test -s "$(scale_file)"
+scale_file_within 1.0 1.06 && e2e_log "ok   ui_scale.txt holds $(cat "$(scale_file)")" \
+    || e2e_fail "ui_scale.txt holds '$(cat "$(scale_file)" 2>/dev/null)', not 1.0 .. 1.06"
+# 612 x 780 / 760 = 628.1: the page's last row of pixels is partly covered.
+page_is_185_0_780_628() { [[ "$(app_value pageBounds)" =~ ^185,0,780,62[89]$ ]]; }
+soon page_is_185_0_780_628
+page_is_185_0_780_628 && e2e_log "ok   the page is at 185,0, 780 wide" || e2e_fail "page in the window: $(app_value pageBounds)"
+app_quit
+unset BREVANT_TEST_HOST
+
+e2e_step "no corner drag takes the window past the display"
+# The track page (760 x 612) on the 1920 x 1080 screen: the fit an editor
+# opens with, min (1824 / 760, 972 / 612) = 1.588, is as far as it goes.
+fresh_home home-display
+app_start
+expect_page 760x470
+click_widget TextEditor 120 519 130
+e2e_type "97"
+e2e_key Return
+expect_page 760x612
+e2e_drag 752 604 1910 1075 10
+e2e_wait_size "$WINDOW" 1207x972
+e2e_wait_for "ui_scale.txt to hold 1.588" -- scale_file_is " 1 . 5 8 8"
+e2e_expect "ui_scale.txt" "$(od -An -c "$(scale_file)" | tr -s ' ')" " 1 . 5 8 8"
+app_quit
 
 e2e_log "done: $E2E_FAILURES failed check(s)"
 [ "$E2E_FAILURES" -eq 0 ]

@@ -197,12 +197,31 @@ e2e_nudge()
     xdotool set_window --role "e2e-nudge-$E2E_NUDGES" "$1" 2>/dev/null
 }
 
+# Where and when the last press was sent. Two presses within 8 pixels and the
+# double-click interval of each other are a double click to the framework (by
+# the X server's own times, whatever the application's load), so a single
+# click at the spot of the last one first lets the interval pass, as a user
+# who means two separate clicks does.
+E2E_LAST_PRESS_X=-100
+E2E_LAST_PRESS_Y=-100
+E2E_LAST_PRESS_T=0
+e2e_pressed_at() { E2E_LAST_PRESS_X=$1; E2E_LAST_PRESS_Y=$2; E2E_LAST_PRESS_T=$(date +%s.%N); }
+e2e_apart_from_last_press()
+{
+    local dx=$(( $1 - E2E_LAST_PRESS_X )) dy=$(( $2 - E2E_LAST_PRESS_Y )) wait
+    [ ${dx#-} -lt 8 ] && [ ${dy#-} -lt 8 ] || return 0
+    wait=$(awk -v t="$E2E_LAST_PRESS_T" -v n="$(date +%s.%N)" 'BEGIN { w = t + 0.5 - n; print (w > 0 ? w : 0) }')
+    sleep "$wait"
+}
+
 # A click: press and release at one spot. With a third argument, the press is
 # held that many seconds (a slow click).
 e2e_click()
 {
+    e2e_apart_from_last_press "$1" "$2"
     xdotool mousemove --sync "$1" "$2"
     sleep 0.08
+    e2e_pressed_at "$1" "$2"
     xdotool mousedown 1
     sleep "${3:-0.05}"
     xdotool mouseup 1
@@ -214,9 +233,11 @@ e2e_click()
 # A double click: two clicks at one spot, as quickly as a user makes them.
 e2e_double_click()
 {
+    e2e_apart_from_last_press "$1" "$2"
     xdotool mousemove --sync "$1" "$2"
     sleep 0.08
     xdotool click --repeat 2 --delay 80 1
+    e2e_pressed_at "$1" "$2"
     E2E_SENT_PRESSES=$((E2E_SENT_PRESSES + 2))
     E2E_SENT_RELEASES=$((E2E_SENT_RELEASES + 2))
     e2e_after_input
@@ -226,8 +247,10 @@ e2e_double_click()
 e2e_drag()
 {
     local x1=$1 y1=$2 x2=$3 y2=$4 steps=${5:-6} i
+    e2e_apart_from_last_press "$x1" "$y1"
     xdotool mousemove --sync "$x1" "$y1"
     sleep 0.08
+    e2e_pressed_at "$x1" "$y1"
     xdotool mousedown 1
     sleep 0.08
     for ((i = 1; i <= steps; i++)); do

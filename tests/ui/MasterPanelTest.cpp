@@ -501,51 +501,52 @@ TEST (MasterPanel, TimerRepaintsOnlyWhatChanged)
 }
 
 // The box's background is kept between paints (as a picture at whole-number
-// scales): a panel that paints from what it kept, at any scale and after a
-// resize, shows the pixels of a panel that draws everything anew.
+// scales): a panel that paints from what it kept, after a resize and as the
+// user drags the editor's corner from scale to scale, shows the pixels of a
+// panel that draws everything anew.
 TEST (MasterPanel, KeptBoxLooksTheSameAsDrawnAnew)
 {
-    struct Size { int width, height; };
-    const Size sizes[] = { { 640, 508 }, { 700, 540 } };
+    struct Step { float scale; int width, height; };
+    const Step steps[] = {
+        { 1.0f, 640, 508 }, { 2.0f, 640, 508 }, { 1.5f, 640, 508 }, { 1.0f, 640, 508 },
+        { 1.0f, 700, 540 }, { 2.0f, 700, 540 }, { 1.0f, 700, 540 },
+    };
 
-    for (const float scale : { 1.0f, 1.5f, 2.0f })
+    MasterPanel kept, anew;
+    for (auto* m : { &kept, &anew })
     {
-        MasterPanel kept, anew;
-        for (auto* m : { &kept, &anew })
-        {
-            m->processor.master->analyzer.prepare (48000.0);
-            m->build();
-            m->panel->spectrum.resize (2048);
-            for (size_t i = 0; i < 2048; ++i)
-                m->panel->spectrum[i] = -30.0f - 25.0f * std::log10 (1.0f + (float) i) + 4.0f * std::sin (0.05f * (float) i);
-        }
-        anew.panel->keepBoxPicture = false;
+        m->processor.master->analyzer.prepare (48000.0);
+        m->build();
+        m->panel->spectrum.resize (2048);
+        for (size_t i = 0; i < 2048; ++i)
+            m->panel->spectrum[i] = -30.0f - 25.0f * std::log10 (1.0f + (float) i) + 4.0f * std::sin (0.05f * (float) i);
+    }
+    anew.panel->keepBoxPicture = false;
 
-        for (const auto& size : sizes)
+    for (const auto& step : steps)
+    {
+        juce::Image pictures[2];
+        for (int k = 0; k < 2; ++k)
         {
-            juce::Image pictures[2];
-            for (int k = 0; k < 2; ++k)
+            auto& panel = *(k == 0 ? kept : anew).panel;
+            panel.setSize (step.width, step.height);
+            // Twice: the second paint uses what the first one kept.
+            for (int paint = 0; paint < 2; ++paint)
             {
-                auto& panel = *(k == 0 ? kept : anew).panel;
-                panel.setSize (size.width, size.height);
-                // Twice: the second paint uses what the first one kept.
-                for (int paint = 0; paint < 2; ++paint)
-                {
-                    pictures[k] = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) size.width * scale),
-                                               juce::roundToInt ((float) size.height * scale), true);
-                    juce::Graphics g (pictures[k]);
-                    g.addTransform (juce::AffineTransform::scale (scale));
-                    panel.paintEntireComponent (g, true);
-                }
+                pictures[k] = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) step.width * step.scale),
+                                           juce::roundToInt ((float) step.height * step.scale), true);
+                juce::Graphics g (pictures[k]);
+                g.addTransform (juce::AffineTransform::scale (step.scale));
+                panel.paintEntireComponent (g, true);
             }
-
-            int differing = 0;
-            for (int y = 0; y < pictures[0].getHeight(); ++y)
-                for (int x = 0; x < pictures[0].getWidth(); ++x)
-                    if (pictures[0].getPixelAt (x, y).getARGB() != pictures[1].getPixelAt (x, y).getARGB())
-                        ++differing;
-            EXPECT_EQ (differing, 0) << "scale " << scale << ", " << size.width << " x " << size.height;
         }
+
+        int differing = 0;
+        for (int y = 0; y < pictures[0].getHeight(); ++y)
+            for (int x = 0; x < pictures[0].getWidth(); ++x)
+                if (pictures[0].getPixelAt (x, y).getARGB() != pictures[1].getPixelAt (x, y).getARGB())
+                    ++differing;
+        EXPECT_EQ (differing, 0) << "scale " << step.scale << ", " << step.width << " x " << step.height;
     }
 }
 
