@@ -1,10 +1,13 @@
 #include "dsp/ReportValue.h"
 
+#include "engine/CheckedNumber.h"
+
 #include <cmath>
 
 float ReportValue::number (const juce::String& text) noexcept
 {
-    const float value = text.getFloatValue();
+    // Past the float range the conversion gives an infinity (IEEE), read as 0 below.
+    const auto value = (float) CheckedNumber::leadingDouble (text, CheckedNumber::Syntax::scientific);
     return std::isfinite (value) ? value : 0.0f;
 }
 

@@ -7,11 +7,11 @@
 /** Reading numbers out of a narrowed settings report.
 
     A report comes from the generator, or from a saved state that anyone may
-    have edited, so its numbers are read defensively: the leading decimal
-    number of the text as juce::String reads it (leading blanks skipped,
-    "4.2:1" reads 4.2, text without a number reads 0), and a result that is
-    not finite (an overflowing "1e999") also reads 0, before any floor the
-    caller applies. */
+    have edited, so its numbers are read defensively: the leading number of
+    the text with an optional exponent, as CheckedNumber reads it (leading
+    blanks skipped, "4.2:1" reads 4.2, text without a number reads 0), and a
+    result that is not finite as a float (an overflowing "1e999", "inf",
+    "nan") also reads 0, before any floor the caller applies. */
 struct ReportValue
 {
     /** The text's leading number; 0 when there is none or it is not finite. */

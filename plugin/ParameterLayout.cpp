@@ -1,9 +1,35 @@
 #include "plugin/ParameterLayout.h"
 
+#include "engine/CheckedNumber.h"
 #include "engine/Definitions.h"
+
+#include <cmath>
 
 namespace
 {
+// A parameter's text comes from a knob's text box or a host's generic editor:
+// whatever a person typed. The framework's own readers for it overflow on a
+// long exponent or digit run, so the parameters read it with the checked
+// reader, otherwise as the framework does. An infinity is held at an end of
+// the range by the parameter; "nan" reads as unreadable text, 0.
+float valueFromText (const juce::String& text)
+{
+    const double value = CheckedNumber::leadingDouble (text, CheckedNumber::Syntax::scientific);
+    return std::isnan (value) ? 0.0f : (float) value;
+}
+
+bool switchFromText (const juce::String& text)
+{
+    const auto lower = text.toLowerCase();
+    for (const auto* on : { "on", "yes", "true" })
+        if (lower == TRANS (on))
+            return true;
+    for (const auto* off : { "off", "no", "false" })
+        if (lower == TRANS (off))
+            return false;
+    return CheckedNumber::leadingInt (text) != 0;
+}
+
 class LayoutBuilder
 {
 public:
@@ -11,12 +37,14 @@ public:
     {
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
                                                                  juce::NormalisableRange<float> (start, end, step, 1.0f),
-                                                                 defaultValue));
+                                                                 defaultValue,
+                                                                 juce::AudioParameterFloatAttributes().withValueFromStringFunction (valueFromText)));
     }
 
     void addBool (const juce::String& id, const juce::String& name)
     {
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, false));
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, false,
+                                                                juce::AudioParameterBoolAttributes().withValueFromStringFunction (switchFromText)));
     }
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;

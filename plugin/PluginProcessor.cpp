@@ -355,7 +355,9 @@ void BrevantPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 void BrevantPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Checked whole before anything changes: a blob from a damaged or crafted
-    // project is ignored, like one that does not parse.
+    // project is ignored, like one that does not parse. The tree comes back
+    // with numbers where it is read as numbers (here and by the parameter
+    // tree), so no var conversion below reads the blob's text.
     auto restored = StateBlob::readTree (data, sizeInBytes);
     if (! restored.isValid())
         return;

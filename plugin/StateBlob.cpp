@@ -1,9 +1,12 @@
 #include "plugin/StateBlob.h"
 
+#include "engine/CheckedNumber.h"
 #include "plugin/CheckedText.h"
 #include "plugin/CheckedXml.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 #include <vector>
 
@@ -44,6 +47,89 @@ namespace StateBlob
             }
 
             return false;
+        }
+
+        enum class NumberKind
+        {
+            real,        // a double; not-a-number removes the property, so its default applies
+            presentReal, // a double whose presence means something: not-a-number becomes infinity
+            integer,     // saturated at int's range
+            flag         // as the framework reads a text as bool: a non-zero number, "true" or "yes"
+        };
+
+        struct NumberProperty
+        {
+            const char* name;
+            NumberKind kind;
+        };
+
+        // Every property of the root that the processor reads as a number. The
+        // song's tempo marks that a song was stored at all, so it stays.
+        const NumberProperty rootNumbers[] = {
+            { "songTempo", NumberKind::presentReal },
+            { "songTuning", NumberKind::integer },
+            { "songKeyRoot", NumberKind::integer },
+            { "songKeyMajor", NumberKind::flag },
+            { "masterEQ0_freq", NumberKind::real }, { "masterEQ0_gain", NumberKind::real },
+            { "masterEQ1_freq", NumberKind::real }, { "masterEQ1_gain", NumberKind::real },
+            { "masterEQ2_freq", NumberKind::real }, { "masterEQ2_gain", NumberKind::real },
+        };
+
+        // The stored text of a property, replaced by the number it reads as.
+        // The tree's text would otherwise reach the framework's own number
+        // reading, in the parameter tree and in every var conversion.
+        // Not-a-number never goes into the tree: the framework's writer casts
+        // a double to int when it saves one, undefined for a NaN.
+        void storeAsNumber (juce::ValueTree& node, const juce::Identifier& name, NumberKind kind)
+        {
+            const auto* stored = node.getPropertyPointer (name);
+            if (stored == nullptr || ! stored->isString())
+                return;
+
+            const auto text = stored->toString();
+            juce::var number;
+
+            switch (kind)
+            {
+                case NumberKind::real:
+                case NumberKind::presentReal:
+                {
+                    const double value = CheckedNumber::leadingDouble (text, CheckedNumber::Syntax::scientific);
+                    if (std::isnan (value) && kind == NumberKind::real)
+                    {
+                        node.removeProperty (name, nullptr);
+                        return;
+                    }
+                    number = std::isnan (value) ? std::numeric_limits<double>::infinity() : value;
+                    break;
+                }
+
+                case NumberKind::integer:
+                    number = CheckedNumber::leadingInt (text);
+                    break;
+
+                case NumberKind::flag:
+                {
+                    const auto word = text.trim();
+                    number = CheckedNumber::leadingInt (text) != 0 || word.equalsIgnoreCase ("true") || word.equalsIgnoreCase ("yes");
+                    break;
+                }
+            }
+
+            node.setProperty (name, number, nullptr);
+        }
+
+        void storeNumbers (juce::ValueTree& root)
+        {
+            for (const auto& property : rootNumbers)
+                storeAsNumber (root, property.name, property.kind);
+
+            // The parameter tree reads "value" from every child of the root
+            // whose id names a parameter; whatever the id, it is a number.
+            // An infinity is held at an end of the parameter's range by the
+            // parameter itself; not-a-number leaves the parameter's default.
+            for (auto child : root)
+                storeAsNumber (child, "value", NumberKind::real);
         }
     }
 
@@ -91,6 +177,7 @@ namespace StateBlob
             if (! isValidText (tree.getProperty (key).toString()))
                 return {};
 
+        storeNumbers (tree);
         return tree;
     }
 

@@ -32,6 +32,14 @@ namespace StateBlob
     // - a text the processor takes from the tree ("mixplanRawText",
     //   "activeTrackType") is not valid text once its character references are
     //   decoded.
+    // In a valid tree every property that the processor or the parameter tree
+    // reads as a number holds the number its text reads as (CheckedNumber,
+    // exponents allowed): the song's tempo and the master equaliser points as
+    // doubles, the tuning and key root as ints (saturated), the key's mode as a
+    // bool (a non-zero number, "true" or "yes"), and "value" of each child of
+    // the root as a double. A text that reads as not-a-number removes the
+    // property (its default applies), except the tempo, which becomes infinity
+    // (not finite either way). Every other property keeps its text.
     juce::ValueTree readTree (const void* data, int sizeInBytes);
 
     // True when the text, as JUCE stores it, is well-formed UTF-8. XML character

@@ -1,5 +1,6 @@
 #include "ui/LastSongFile.h"
 
+#include "engine/CheckedNumber.h"
 #include "plugin/CheckedText.h"
 #include "plugin/CheckedXml.h"
 #include "plugin/SmallFileWriter.h"
@@ -8,34 +9,19 @@
 
 namespace
 {
-    // The leading integer of a text, saturating rather than overflowing on
-    // absurdly long digit runs; nothing readable gives 0.
-    int leadingInteger (const juce::String& text)
+    // The file may hold anything a person typed; the framework's attribute
+    // getters overflow on a long exponent or digit run, so its numbers go
+    // through the checked reader.
+    double tempoAttribute (const juce::XmlElement& xml)
     {
-        auto p = text.getCharPointer();
-        while (p.isWhitespace())
-            ++p;
-
-        bool negative = false;
-        if (*p == '-' || *p == '+')
-        {
-            negative = *p == '-';
-            ++p;
-        }
-
-        if (! p.isDigit())
-            return 0;
-
-        long long value = 0;
-        for (; p.isDigit(); ++p)
-            value = juce::jmin (value * 10 + (long long) (*p - '0'), (long long) 1000000000);
-
-        return (int) (negative ? -value : value);
+        return xml.hasAttribute ("tempo")
+                   ? CheckedNumber::leadingDouble (xml.getStringAttribute ("tempo"), CheckedNumber::Syntax::scientific)
+                   : 120.0;
     }
 
     int integerAttribute (const juce::XmlElement& xml, const char* name, int whenMissing)
     {
-        return xml.hasAttribute (name) ? leadingInteger (xml.getStringAttribute (name)) : whenMissing;
+        return xml.hasAttribute (name) ? CheckedNumber::leadingInt (xml.getStringAttribute (name)) : whenMissing;
     }
 }
 
@@ -74,7 +60,7 @@ namespace LastSongFile
         if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("SONG"))
             return song;
 
-        song.tempo = SongSettings::normaliseTempo (xml->getDoubleAttribute ("tempo", 120.0));
+        song.tempo = SongSettings::normaliseTempo (tempoAttribute (*xml));
         song.tuning = SongSettings::normaliseTuning (integerAttribute (*xml, "tuning", 440));
         song.keyRoot = SongSettings::normaliseKeyRoot (integerAttribute (*xml, "keyRoot", 9));
         song.keyMajor = xml->getBoolAttribute ("major", false);

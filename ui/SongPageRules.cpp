@@ -1,12 +1,14 @@
 #include "ui/SongPageRules.h"
 
+#include "engine/CheckedNumber.h"
+
 #include <cmath>
 
 namespace SongPageRules
 {
     double readTempoText (const juce::String& text)
     {
-        return text.replaceCharacter (',', '.').getDoubleValue();
+        return CheckedNumber::leadingDouble (text.replaceCharacter (',', '.'), CheckedNumber::Syntax::decimal);
     }
 
     juce::String tempoFieldText (double tempo)

@@ -16,8 +16,9 @@ namespace SongPageRules
     inline const char* tempoAllowedCharacters() { return "0123456789.,"; }
 
     // The field's text as a number: every ',' becomes '.', then the leading
-    // decimal number is read (leading blanks skipped, reading stops at the
-    // first character that cannot continue it, nothing readable gives 0).
+    // decimal number is read (leading blanks skipped, no exponent, reading
+    // stops at the first character that cannot continue it, nothing readable
+    // gives 0).
     double readTempoText (const juce::String& text);
 
     // A tempo the generator road may use: above 0. NaN is not above 0.

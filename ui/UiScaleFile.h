@@ -21,9 +21,9 @@ namespace UiScaleFile
     // folder is unusable.
     juce::File location();
 
-    // The scale a file's text stands for, from the trimmed text's leading
-    // decimal number: an optional sign, then digits with at most one point among
-    // them ("1.25", "+1.25", ".5", "2."); whatever follows it is ignored
+    // The scale a file's text stands for, from the text's leading decimal
+    // number after any blanks: an optional sign, then digits with at most one
+    // point among them ("1.25", "+1.25", ".5", "2."); whatever follows it is ignored
     // ("1.25abc" is 1.25, "1,5" is 1). Above 0 it is limited to 0.7..2.0; zero,
     // a negative number and text that does not start with a number give 1.0,
     // and so do "inf", "nan" and "infinity" in any case and with any sign. An

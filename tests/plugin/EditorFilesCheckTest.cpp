@@ -238,6 +238,24 @@ TEST (EditorFilesCheck, LastSongFilesTable)
         SongSettings song;
     };
 
+    // The written song with one attribute's text replaced.
+    const auto withAttribute = [] (const std::string& name, const std::string& text)
+    {
+        auto element = songElement;
+        const auto start = element.find (name + "=\"") + name.size() + 2;
+        element.replace (start, element.find ('"', start) - start, text);
+        return declaration + element;
+    };
+    const auto song = [&written] (double tempo, int tuning, int keyRoot)
+    {
+        auto s = written;
+        s.tempo = tempo;
+        s.tuning = tuning;
+        s.keyRoot = keyRoot;
+        return s;
+    };
+    const std::string zeros (5000, '0'), nines (5000, '9');
+
     const SongFileCase cases[] = {
         { "as written", declaration + songElement, written },
         { "hand-edited, 1,205 bytes", hand1205, written },
@@ -247,6 +265,17 @@ TEST (EditorFilesCheck, LastSongFilesTable)
         { "hand-edited, 8193 bytes", hand8193, defaults },
         { "2,000 blanks after the element", declaration + songElement + std::string (2000, ' '), written },
         { "byte-order mark twice", bom + bom + declaration + songElement, defaults },
+        // Numbers of any length: overflow is not finite, so 120; underflow is 0,
+        // held at 50; integers saturate (2147483647 mod 12 = 7, -2147483648
+        // mod 12 = -8, so 4) and only 432 is a tuning.
+        { "tempo with a huge exponent", withAttribute ("tempo", "1e99999999999"), song (120.0, 432, 10) },
+        { "tempo with a huge negative exponent", withAttribute ("tempo", "-1e99999999999"), song (120.0, 432, 10) },
+        { "tempo that underflows", withAttribute ("tempo", "1e-99999999999"), song (50.0, 432, 10) },
+        { "tempo of 5001 digits", withAttribute ("tempo", "1" + zeros), song (120.0, 432, 10) },
+        { "tempo after 5000 zeros", withAttribute ("tempo", "0." + zeros + "975e5002"), song (97.5, 432, 10) },
+        { "tuning of 5000 nines", withAttribute ("tuning", nines), song (97.5, 440, 10) },
+        { "key root of 5000 nines", withAttribute ("keyRoot", nines), song (97.5, 432, 7) },
+        { "key root of minus 5000 nines", withAttribute ("keyRoot", "-" + nines), song (97.5, 432, 4) },
     };
 
     for (const auto& c : cases)

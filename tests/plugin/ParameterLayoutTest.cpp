@@ -225,3 +225,47 @@ TEST (ParameterLayout, EachCallBuildsAFreshLayout)
     EXPECT_EQ (b.raw ("vocal_threshold")->load(), 0.0f);
     EXPECT_NE (a.raw ("vocal_threshold"), b.raw ("vocal_threshold"));
 }
+
+TEST (ParameterLayout, TypedTextOfAnyLengthReadsAsItsNumber)
+{
+    TestProcessor processor;
+    const std::string zeros (5000, '0'), nines (5000, '9');
+
+    // What a knob's text box or a host sets for a typed text, in the
+    // parameter's own units: the leading number, held in the range (5..500,
+    // step 1), unreadable text as 0.
+    struct KnobCase { std::string text; float value; };
+    const KnobCase knobCases[] = {
+        { "250", 250.0f },
+        { "37 ms", 37.0f },
+        { "2.5e2", 250.0f },
+        { "abc", 5.0f },
+        { "nan", 5.0f },
+        { "inf", 500.0f },
+        { "1e99999999999", 500.0f },
+        { "-1e99999999999", 5.0f },
+        { "1e-99999999999", 5.0f },
+        { "1" + zeros, 500.0f },
+        { "0." + zeros + "1e5003", 100.0f },   // 10^-5001 x 10^5003
+    };
+
+    auto* knob = processor.parameters.getParameter ("melodyBus_duckReleaseMs");
+    ASSERT_NE (knob, nullptr);
+    for (const auto& c : knobCases)
+        EXPECT_FLOAT_EQ (knob->convertFrom0to1 (knob->getValueForText (c.text)), c.value) << c.text.substr (0, 40);
+
+    // A switch: the framework's words, else a number that is not 0.
+    struct SwitchCase { std::string text; float value; };
+    const SwitchCase switchCases[] = {
+        { "on", 1.0f }, { "Off", 0.0f }, { "yes", 1.0f }, { "false", 0.0f },
+        { "1", 1.0f }, { "0", 0.0f }, { "abc", 0.0f },
+        { "-2147483648", 1.0f },
+        { "4294967296", 1.0f },                 // not wrapped round to 0
+        { nines, 1.0f },
+    };
+
+    auto* onOff = processor.parameters.getParameter ("vocal_levelFollowOn");
+    ASSERT_NE (onOff, nullptr);
+    for (const auto& c : switchCases)
+        EXPECT_EQ (onOff->getValueForText (c.text), c.value) << c.text.substr (0, 40);
+}

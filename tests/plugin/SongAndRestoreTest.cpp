@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace
 {
     juce::String stateText (BrevantPluginAudioProcessor& p)
@@ -151,44 +154,65 @@ TEST (ProcessorRestore, RoundTripIntoAFreshInstance)
     EXPECT_EQ (c.mixplanRawText, b.mixplanRawText);
 }
 
-TEST (ProcessorRestore, StoredSongValuesAreNormalisedAndTheTreeKeepsThemAsStored)
+TEST (ProcessorRestore, StoredSongValuesAreNormalisedAndTheTreeKeepsTheStoredNumbers)
 {
     struct Row
     {
-        const char* tempo; const char* tuning; const char* keyRoot; const char* major;
+        std::string tempo, tuning, keyRoot, major;
         SongSettings expected;
+        double treeTempo; // the number the tree holds until the song is next applied
     };
 
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::string nines (5000, '9');
+    const std::string hugeRun = "1" + std::string (5000, '0');
+
     const Row rows[] = {
-        { "200", "440", "9", "0", { 180.0, 440, 9, false, true } },
-        { "abc", "440", "9", "0", { 50.0, 440, 9, false, true } },   // unreadable reads as 0
-        { "", "440", "9", "0", { 50.0, 440, 9, false, true } },
-        { "nan", "440", "9", "0", { 120.0, 440, 9, false, true } },
-        { "inf", "440", "9", "0", { 120.0, 440, 9, false, true } },
-        { "1e400", "440", "9", "0", { 120.0, 440, 9, false, true } },
-        { "120.05", "431", "14", "true", { 120.1, 440, 2, true, true } },
-        { "99.95", "432.9", "-1", "no", { 100.0, 432, 11, false, true } },
-        { "72.25", "432", "23", "yes", { 72.3, 432, 11, true, true } },
-        { "100.25", "0", "-13", "2", { 100.3, 440, 11, true, true } },
+        { "200", "440", "9", "0", { 180.0, 440, 9, false, true }, 200.0 },
+        { "abc", "440", "9", "0", { 50.0, 440, 9, false, true }, 0.0 },    // unreadable reads as 0
+        { "", "440", "9", "0", { 50.0, 440, 9, false, true }, 0.0 },
+        { "nan", "440", "9", "0", { 120.0, 440, 9, false, true }, inf },   // the tree holds no NaN; infinity reads the same
+        { "inf", "440", "9", "0", { 120.0, 440, 9, false, true }, inf },
+        { "1e400", "440", "9", "0", { 120.0, 440, 9, false, true }, inf },
+        { "1e99999999999", "440", "9", "0", { 120.0, 440, 9, false, true }, inf },
+        { "-1e99999999999", "440", "9", "0", { 120.0, 440, 9, false, true }, -inf },
+        { "1e-99999999999", "440", "9", "0", { 50.0, 440, 9, false, true }, 0.0 },
+        { hugeRun, "440", "9", "0", { 120.0, 440, 9, false, true }, inf },  // 10^5000 overflows
+        { "120.05", "431", "14", "true", { 120.1, 440, 2, true, true }, 120.05 },
+        { "99.95", "432.9", "-1", "no", { 100.0, 432, 11, false, true }, 99.95 },
+        { "72.25", "432", "23", "yes", { 72.3, 432, 11, true, true }, 72.25 },
+        { "100.25", "0", "-13", "2", { 100.3, 440, 11, true, true }, 100.25 },
+        // Integers saturate: 2147483647 mod 12 = 7, -2147483648 mod 12 = -8, so 4;
+        // a saturated number is not 0, so the key is major.
+        { "97.5", nines, nines, "-2147483648", { 97.5, 440, 7, true, true }, 97.5 },
+        { "97.5", "-" + nines, "-6442450944", "4294967296", { 97.5, 440, 4, true, true }, 97.5 },
     };
 
     SessionSongGuard guard;
     for (const auto& r : rows)
     {
+        const auto what = r.tempo.substr (0, 20) + " " + r.tuning.substr (0, 20) + " " + r.keyRoot.substr (0, 20) + " " + r.major;
         BrevantPluginAudioProcessor p;
-        const auto xml = juce::String ("<PARAMETERS songTempo=\"") + r.tempo + "\" songTuning=\"" + r.tuning
+        const auto xml = "<PARAMETERS songTempo=\"" + r.tempo + "\" songTuning=\"" + r.tuning
                        + "\" songKeyRoot=\"" + r.keyRoot + "\" songKeyMajor=\"" + r.major
                        + "\" mixplanRawText=\"stale\"/>";
-        restoreState (p, makeBlob (xml.toStdString()));
+        restoreState (p, makeBlob (xml));
 
-        EXPECT_EQ (p.currentSong, r.expected) << r.tempo << " " << r.tuning << " " << r.keyRoot << " " << r.major;
-        EXPECT_EQ (p.mixplanRawText, generatedReport (r.expected.tempo, r.expected.tuning, r.expected.keyRoot, r.expected.keyMajor)) << r.tempo;
-        EXPECT_EQ (SessionSongGuard::get(), r.expected) << r.tempo;
+        EXPECT_EQ (p.currentSong, r.expected) << what;
+        EXPECT_EQ (p.mixplanRawText, generatedReport (r.expected.tempo, r.expected.tuning, r.expected.keyRoot, r.expected.keyMajor)) << what;
+        EXPECT_EQ (SessionSongGuard::get(), r.expected) << what;
 
-        // The tree keeps what was stored until the song is next applied.
-        EXPECT_EQ (p.parameters.state["songTempo"].toString(), r.tempo);
-        EXPECT_EQ (p.parameters.state["mixplanRawText"].toString(), "stale");
-        EXPECT_TRUE (stateText (p).contains (juce::String ("songTempo=\"") + r.tempo + "\""));
+        // The tree keeps the stored tempo as a number, not normalised, until
+        // the song is next applied.
+        const auto& state = p.parameters.state;
+        EXPECT_TRUE (state["songTempo"].isDouble()) << what;
+        EXPECT_EQ ((double) state["songTempo"], r.treeTempo) << what;
+        EXPECT_EQ (state["mixplanRawText"].toString(), "stale");
+
+        // What the instance saves reads back as the same song.
+        BrevantPluginAudioProcessor again;
+        restoreState (again, saveState (p));
+        EXPECT_EQ (again.currentSong, r.expected) << what;
     }
 }
 
@@ -279,6 +303,48 @@ TEST (ProcessorRestore, RestoredModuleGetsTheNarrowedReport)
     EXPECT_EQ (got.limiterReleaseMs, want.limiterReleaseMs);
 }
 
+TEST (ProcessorRestore, StoredReportNumbersOfAnyLengthReadAsTheirValueOrZero)
+{
+    // No song in the state: the stored report is kept and applied. Each value
+    // that overflows or underflows reads as 0, like an unreadable one, so the
+    // module ends as it does with a report that says 0 there.
+    const std::string zeros (5000, '0');
+    const auto stored = "lowcut: 1e99999999999\nhighcut: -1e99999999999\nattack: 0." + zeros + "25e5001\n"
+                        "release: 1" + zeros + "\nratio: 1e99999999999:1\nsustain: 1e-99999999999\n"
+                        "predelay: 1e99999999999\ndecay: -1" + zeros + "\nroom lowcut: 0." + zeros + "3e5003\n";
+    const juce::String zeroed ("lowcut: 0\nhighcut: 0\nattack: 2.5\nrelease: 0\nratio: 0:1\nsustain: 0\n"
+                               "predelay: 0\ndecay: 0\nroom lowcut: 300\n");
+    const auto whole = MixplanDataParser::parse (zeroed);
+    const auto types = getAllTrackTypes();
+
+    SessionSongGuard guard;
+    BrevantPluginAudioProcessor p;
+    auto restoreAs = [&] (const char* type)
+    {
+        const auto text = juce::String (stored).replace ("\n", "&#10;");
+        restoreState (p, makeBlob ("<PARAMETERS mixplanRawText=\"" + text.toStdString() + "\" activeTrackType=\"" + type + "\"/>"));
+        EXPECT_EQ (p.mixplanRawText, juce::String (stored)) << type;
+    };
+
+    restoreAs ("Kick");
+    ChannelStripDsp reference (p.channelStripDefs[6], p.parameters);
+    reference.applyMixplanData (MixplanDataParser::filterForTrackType (whole, types[(size_t) trackIndex ("Kick")]));
+    const auto& kick = *p.channelStrips[6];
+    EXPECT_EQ (kick.lowCutFreq, reference.lowCutFreq);
+    EXPECT_EQ (kick.highCutFreq, reference.highCutFreq);
+    EXPECT_EQ (kick.attackMs, reference.attackMs);
+    EXPECT_EQ (kick.releaseMs, reference.releaseMs);
+    EXPECT_EQ (kick.ratio, reference.ratio);
+    EXPECT_EQ (kick.sustainMs, reference.sustainMs);
+
+    restoreAs ("Drum Room");
+    RoomDsp roomReference (p.roomDefs[6], p.parameters);
+    roomReference.applyMixplanData (MixplanDataParser::filterForTrackType (whole, types[(size_t) trackIndex ("Drum Room")]));
+    EXPECT_EQ (p.rooms[6]->predelayMs, roomReference.predelayMs);
+    EXPECT_EQ (p.rooms[6]->decay, roomReference.decay);
+    EXPECT_EQ (p.rooms[6]->lowCutHz, roomReference.lowCutHz);
+}
+
 TEST (ProcessorRestore, ChoosingAStripResetsTheListenModeOfTheOldAndTheNewStrip)
 {
     SessionSongGuard guard;
@@ -303,10 +369,11 @@ TEST (ProcessorRestore, MasterEqualiserPointsAreRestoredWithinThePanelRanges)
 {
     struct Row
     {
-        const char* attributes;
+        std::string attributes;
         MasterUserEq expected;
     };
 
+    const std::string zeros (5000, '0');
     const Row rows[] = {
         { "", { { 200.0f, 2000.0f, 8000.0f }, { 0.0f, 0.0f, 0.0f } } },
         { "masterEQ1_freq=\"2500\" masterEQ1_gain=\"1.5\"", { { 200.0f, 2500.0f, 8000.0f }, { 0.0f, 1.5f, 0.0f } } },
@@ -315,18 +382,25 @@ TEST (ProcessorRestore, MasterEqualiserPointsAreRestoredWithinThePanelRanges)
         { "masterEQ0_freq=\"nan\" masterEQ0_gain=\"inf\" masterEQ1_freq=\"-inf\" masterEQ1_gain=\"nan\"",
           { { 200.0f, 2000.0f, 8000.0f }, { 0.0f, 0.0f, 0.0f } } },
         { "masterEQ2_freq=\"abc\"", { { 200.0f, 2000.0f, 20.0f }, { 0.0f, 0.0f, 0.0f } } }, // unreadable is 0 Hz, held at 20
+        // Overflow is infinite, so the default; underflow is 0 Hz, held at 20.
+        { "masterEQ0_freq=\"1e99999999999\" masterEQ1_gain=\"-1e99999999999\" masterEQ2_freq=\"1e-99999999999\" masterEQ2_gain=\"1" + zeros + "\"",
+          { { 200.0f, 2000.0f, 20.0f }, { 0.0f, 0.0f, 0.0f } } },
+        // A long run of digits still reads as its value: 10^-5001 x 10^5004.
+        { "masterEQ1_freq=\"0." + zeros + "1e5004\" masterEQ1_gain=\"-0." + zeros + "25e5001\"",
+          { { 200.0f, 1000.0f, 8000.0f }, { 0.0f, -2.5f, 0.0f } } },
     };
 
     for (const auto& r : rows)
     {
         BrevantPluginAudioProcessor p;
         p.master->setUserEqPoint (0, 999.0f, 2.0f);
-        restoreState (p, makeBlob ((juce::String ("<PARAMETERS ") + r.attributes + "/>").toStdString()));
+        restoreState (p, makeBlob ("<PARAMETERS " + r.attributes + "/>"));
         const auto eq = p.master->getUserEq();
+        const auto what = r.attributes.substr (0, 80);
         for (int i = 0; i < 3; ++i)
         {
-            EXPECT_FLOAT_EQ (eq.freq[i], r.expected.freq[i]) << r.attributes << " point " << i;
-            EXPECT_FLOAT_EQ (eq.gainDb[i], r.expected.gainDb[i]) << r.attributes << " point " << i;
+            EXPECT_FLOAT_EQ (eq.freq[i], r.expected.freq[i]) << what << " point " << i;
+            EXPECT_FLOAT_EQ (eq.gainDb[i], r.expected.gainDb[i]) << what << " point " << i;
         }
     }
 }

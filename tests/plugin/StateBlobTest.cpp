@@ -196,7 +196,8 @@ TEST (StateBlob, UnknownOrEmptyTrackTypeLeavesTheActiveModule)
 
 TEST (StateBlob, StoredParameterValuesGoThroughTheParameters)
 {
-    struct Row { const char* param; const char* stored; float expected; };
+    struct Row { const char* param; std::string stored; float expected; };
+    const std::string zeros (5000, '0');
     const Row rows[] = {
         { "master_outputGain", "value=\"99\"", 24.0f },            // above the range
         { "vocal_threshold", "value=\"-75\"", -60.0f },            // below it
@@ -205,6 +206,16 @@ TEST (StateBlob, StoredParameterValuesGoThroughTheParameters)
         { "kick_blendLevel", "", 0.5f },                           // no value: the default
         { "vocal_levelFollowOn", "value=\"0.7\"", 1.0f },          // a switch is on or off
         { "snare_phaseInvert", "value=\"0.2\"", 0.0f },
+        // Overflow is infinite and the parameter holds it at an end of its
+        // range; underflow is 0; "nan" is no value, so the default.
+        { "bass_threshold", "value=\"1e99999999999\"", 0.0f },
+        { "instrumentBus_threshold", "value=\"-1e99999999999\"", -60.0f },
+        { "overhead_phaseInvert", "value=\"1e99999999999\"", 1.0f },
+        { "snare_blendLevel", "value=\"1e-99999999999\"", 0.0f },
+        { "melodyBus_vocalDuck", "value=\"1" + zeros + "\"", 6.0f },
+        { "melodyBus_duckReleaseMs", "value=\"nan\"", 25.0f },
+        // A long run of digits still reads as its value: 10^-5001 x 10^5000.
+        { "kick_subAmount", "value=\"0." + zeros + "1e5000\"", 0.1f },
     };
 
     juce::String xml ("<PARAMETERS>");
@@ -216,5 +227,5 @@ TEST (StateBlob, StoredParameterValuesGoThroughTheParameters)
     restoreState (p, makeBlob (xml.toStdString()));
 
     for (const auto& r : rows)
-        EXPECT_NEAR (p.parameters.getRawParameterValue (r.param)->load(), r.expected, 1.0e-5f) << r.param << " " << r.stored;
+        EXPECT_NEAR (p.parameters.getRawParameterValue (r.param)->load(), r.expected, 1.0e-5f) << r.param << " " << r.stored.substr (0, 40);
 }

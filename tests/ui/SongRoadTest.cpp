@@ -283,7 +283,7 @@ namespace
         { "tempo not a number", "<SONG tempo=\"abc\"/>", "50", 1, 110 },
         { "tempo NaN", "<SONG tempo=\"nan\"/>", "120", 1, 110 },
         { "leading integers", "<SONG tempo=\"97.25\" tuning=\"432.7\" keyRoot=\"-1\" major=\"True\"/>", "97.3", 2, 12 },
-        { "huge key root", "<SONG keyRoot=\"99999999999999999999\"/>", "120", 1, 105 }, // saturates at 1e9: 1e9 mod 12 = 4
+        { "huge key root", "<SONG keyRoot=\"99999999999999999999\"/>", "120", 1, 108 }, // saturates at 2147483647: mod 12 = 7
         { "not UTF-8", "<SONG tempo=\"97.5\" tuning=\"432\"/>\xc3", "120", 1, 110 },
         { "padded with blanks", validSong + std::string (2000, ' '), "97.5", 2, 111 },
         { "byte-order mark", "\xef\xbb\xbf" + lastSongBytes ("97.5", 432, 10, 0), "97.5", 2, 111 },
