@@ -120,6 +120,8 @@ void BrevantScalableEditor::applyFromContent()
         // one (an editor on its own) nobody will.
         sizeRequestPending = getParentComponent() != nullptr || isOnDesktop();
         setSize (w, h);
+        if (sizeRequestPending)
+            paintBeforeAnswer.sizeRequested();
     }
 }
 

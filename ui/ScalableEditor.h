@@ -23,6 +23,7 @@
 // Threads: message thread only, like every component; its settle timer and
 // the scale file's reads and writes included.
 
+#include "ui/PaintBeforeHostAnswer.h"
 #include "ui/PluginEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -120,6 +121,9 @@ private:
     // host that answers nothing leaves later resizes to the user.
     bool sizeRequestPending = false;
     bool scaleUnstored = false;
+
+    // Keeps the framework's repaint from undoing a host's answer (see there).
+    PaintBeforeHostAnswer paintBeforeAnswer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevantScalableEditor)
 };
