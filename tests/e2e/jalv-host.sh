@@ -112,24 +112,21 @@ editor_window()
 }
 
 # Found once jalv has embedded it: three levels down (socket, plug, editor).
+# The area jalv gives the plug-in is the editor window's grandparent (jalv's
+# socket; the plug between them has the same rectangle). Both windows stay
+# for the whole run once found.
+SOCKET_WINDOW=""
 find_editor_window()
 {
     EDITOR_WINDOW=$(editor_window)
     [ -n "$EDITOR_WINDOW" ] || return 1
-    local top
-    top=$(parent_of "$(parent_of "$(parent_of "$EDITOR_WINDOW")")")
-    [ -n "$top" ] && [ $((top)) -eq $((HOST_WINDOW)) ]
+    local socket top
+    socket=$(parent_of "$(parent_of "$EDITOR_WINDOW")")
+    top=$(parent_of "$socket")
+    [ -n "$top" ] && [ $((top)) -eq $((HOST_WINDOW)) ] && SOCKET_WINDOW=$socket
 }
 
-# The area jalv gives the plug-in: the editor window's grandparent (jalv's
-# socket; the plug between them has the same rectangle).
-host_area()
-{
-    local plug socket
-    plug=$(parent_of "$EDITOR_WINDOW")
-    socket=$(parent_of "$plug")
-    window_rect "$socket"
-}
+host_area() { window_rect "$SOCKET_WINDOW"; }
 
 # ---------------------------------------------------------------------------
 # The page on the screen. The editor paints every page with a frame: a dark
@@ -138,64 +135,76 @@ host_area()
 # a run of margin colour meets the outline. The page shows whole when that
 # is found on all four sides and the rectangle has the page's proportions.
 
-SHOT="$E2E_WORK/screen.png"
-AREA_SHOT="$E2E_WORK/area.png"
+# Each look at the screen costs as few programs as it can: on a busy
+# machine every one of them takes a while. jalv's area is taken from its own
+# window (its content includes the editor's), kept uncompressed, and the
+# lines read from it come from one conversion and one pass.
+AREA_SHOT="$E2E_WORK/area.ppm"
+AREA_LINES="$E2E_WORK/area-lines.txt"
 
-take_screen() { xwd -root -silent | "$CONVERT" xwd:- "$SHOT"; }
+# The screen's content in a window into a file.
+grab() { xwd -id "$1" -silent | "$CONVERT" xwd:- "$2"; }
 
-# Prints the colours of one row (r) or column (c) of the area screenshot, one
-# RRGGBB a line, from its start.
-line_colours()
+# The colours of the lines that locate_outline reads, in one pass over the
+# area screenshot: three rows (lines 0 to 2), then three columns turned
+# into rows (lines 3 to 5), at 3/8, 4/8 and 5/8 of the area's height and
+# width.
+read_area_lines()
 {
-    local kind=$1 at=$2 crop
-    if [ "$kind" == r ]; then crop="${AREA_W}x1+0+$at"; else crop="1x${AREA_H}+$at+0"; fi
-    "$CONVERT" "$AREA_SHOT" -crop "$crop" +repage -depth 8 -alpha off txt:- \
-        | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'a-f' 'A-F'
+    local lines=() i
+    for i in 3 4 5; do lines+=( \( -clone 0 -crop "${AREA_W}x1+0+$((AREA_H * i / 8))" +repage \) ); done
+    for i in 3 4 5; do lines+=( \( -clone 0 -crop "1x${AREA_H}+$((AREA_W * i / 8))+0" +repage -transpose \) ); done
+    "$CONVERT" "$AREA_SHOT" "${lines[@]}" -delete 0 -background black -append -depth 8 -alpha off txt:- >"$AREA_LINES"
 }
 
-# Reads colours on stdin (from the side inward) and prints the offset of the
-# page's outline (the first black pixel after a run of margin colour, at most
-# two blended pixels between them) and the length of that run.
-find_frame()
+# Finds the page's outline on the area screenshot, from three lines per
+# side; sets OUTLINE_X OUTLINE_Y OUTLINE_W OUTLINE_H (area coordinates) and
+# LEFT_MARGIN_RUN. Along a line from one end inward, the outline is the
+# first black pixel after a run of at least three pixels of margin colour,
+# with at most two blended pixels between them (a scaled page blends margin
+# and outline).
+locate_outline()
 {
-    awk '
+    local l r t b
+    read_area_lines
+    read -r l r t b LEFT_MARGIN_RUN <<<"$(awk -v w="$AREA_W" -v h="$AREA_H" '
         function near(c, r, g, b, t) {
             return (c != "" && abs(hex(substr(c, 1, 2)) - r) <= t && abs(hex(substr(c, 3, 2)) - g) <= t && abs(hex(substr(c, 5, 2)) - b) <= t)
         }
         function abs(v) { return v < 0 ? -v : v }
         function hex(s,   i, v) { v = 0; for (i = 1; i <= 2; i++) v = v * 16 + index("0123456789ABCDEF", substr(s, i, 1)) - 1; return v }
-        # Reads to the end: the writer must not see a closed pipe.
-        found { next }
-        {
-            if (near($0, 13, 13, 26, 8)) { run++; gap = 0; next }
-            if (run >= 3 && near($0, 0, 0, 0, 10)) { print NR - 1, run; found = 1; next }
-            # A scaled page blends margin and outline in up to two pixels.
-            if (++gap > 2) run = 0
+        # The offset of the outline from the start (step 1) or the end
+        # (step -1) of line k, n pixels long; -1 where there is none. Sets
+        # margin to the length of the run before it.
+        function frame(k, n, step,   i, c, run, gap) {
+            run = 0; gap = 0
+            for (i = 0; i < n; i++) {
+                c = colour[k, step > 0 ? i : n - 1 - i]
+                if (near(c, 13, 13, 26, 8)) { run++; gap = 0; continue }
+                if (run >= 3 && near(c, 0, 0, 0, 10)) { margin = run; return i }
+                if (++gap > 2) run = 0
+            }
+            return -1
         }
-        END { exit !found }'
-}
-
-# Finds the page's outline on the area screenshot, from three lines per
-# side; sets OUTLINE_X OUTLINE_Y OUTLINE_W OUTLINE_H (area coordinates).
-locate_outline()
-{
-    local l="" r="" t="" b="" f i at
-    LEFT_MARGIN_RUN=""
-    for i in 3 4 5; do
-        at=$((AREA_H * i / 8))
-        [ -z "$l" ] && f=$(line_colours r "$at" | find_frame) && l=${f% *} && LEFT_MARGIN_RUN=${f#* }
-        [ -z "$r" ] && f=$(line_colours r "$at" | tac | find_frame) && r=$((AREA_W - 1 - ${f% *}))
-        at=$((AREA_W * i / 8))
-        [ -z "$t" ] && f=$(line_colours c "$at" | find_frame) && t=${f% *}
-        [ -z "$b" ] && f=$(line_colours c "$at" | tac | find_frame) && b=$((AREA_H - 1 - ${f% *}))
-    done
+        /^[0-9]/ { split($1, at, /[,:]/); colour[at[2], at[1]] = toupper(substr($3, 2)) }
+        END {
+            l = r = t = b = -1; run = "-"
+            for (k = 0; k < 3; k++) {
+                if (l < 0 && (l = frame(k, w, 1)) >= 0) run = margin
+                if (r < 0 && (f = frame(k, w, -1)) >= 0) r = w - 1 - f
+                if (t < 0) t = frame(k + 3, h, 1)
+                if (b < 0 && (f = frame(k + 3, h, -1)) >= 0) b = h - 1 - f
+            }
+            print l, r, t, b, run
+        }' "$AREA_LINES")"
+    [ "$LEFT_MARGIN_RUN" == "-" ] && LEFT_MARGIN_RUN=""
     OUTLINE_X=$l
     OUTLINE_Y=$t
     PAGE_SIDES_MISSING=""
-    [ -z "$l" ] && PAGE_SIDES_MISSING+=" left"
-    [ -z "$r" ] && PAGE_SIDES_MISSING+=" right"
-    [ -z "$t" ] && PAGE_SIDES_MISSING+=" top"
-    [ -z "$b" ] && PAGE_SIDES_MISSING+=" bottom"
+    [ "$l" -lt 0 ] && PAGE_SIDES_MISSING+=" left" && OUTLINE_X=""
+    [ "$r" -lt 0 ] && PAGE_SIDES_MISSING+=" right"
+    [ "$t" -lt 0 ] && PAGE_SIDES_MISSING+=" top" && OUTLINE_Y=""
+    [ "$b" -lt 0 ] && PAGE_SIDES_MISSING+=" bottom"
     [ -z "$PAGE_SIDES_MISSING" ] || return 1
     OUTLINE_W=$((r - l + 1))
     OUTLINE_H=$((b - t + 1))
@@ -210,11 +219,10 @@ page_shows_whole()
     local size=$1 dw dh
     dw=${size%x*}
     dh=${size#*x}
-    find_editor_window || return 1
+    [ -n "$SOCKET_WINDOW" ] || find_editor_window || return 1
     read -r AREA_X AREA_Y AREA_W AREA_H <<<"$(host_area)"
     [ -n "${AREA_H:-}" ] || return 1
-    take_screen
-    "$CONVERT" "$SHOT" -crop "${AREA_W}x${AREA_H}+${AREA_X}+${AREA_Y}" +repage "$AREA_SHOT"
+    grab "$SOCKET_WINDOW" "$AREA_SHOT"
     locate_outline || return 1
     PAGE_SCALE=$(awk -v w="$OUTLINE_W" -v dw="$dw" 'BEGIN { printf "%.4f", w / (dw - 20) }')
     read -r PAGE_X PAGE_Y PAGE_W PAGE_H <<<"$(awk -v x="$OUTLINE_X" -v y="$OUTLINE_Y" -v s="$PAGE_SCALE" -v dw="$dw" -v dh="$dh" \
@@ -225,11 +233,18 @@ page_shows_whole()
 # The page shows whole and has stayed where it was at the last look: a host
 # that answers the editor's size request with its own size makes the editor
 # lay the page out twice, and a click must go to where it stays.
+#
+# While the page is not there yet, the editor's window is nudged (see
+# e2e_nudge): inside jalv the framework reads X events only when its
+# connection has data, and a click that the X library has already taken off
+# the connection would wait for the next event, which a user's pointer
+# would soon bring but this script does not.
 LAST_PAGE_SEEN=""
 page_settled()
 {
     if ! page_shows_whole "$1"; then
         LAST_PAGE_SEEN=""
+        [ -n "${EDITOR_WINDOW:-}" ] && e2e_nudge "$EDITOR_WINDOW"
         return 1
     fi
     local seen="$AREA_X $AREA_Y $AREA_W $AREA_H $PAGE_X $PAGE_Y $PAGE_W $PAGE_H"
@@ -295,10 +310,9 @@ click_page()
 # The whole of jalv's window, menu bar included.
 shot()
 {
-    local x y w h
-    read -r x y w h <<<"$(window_rect "$HOST_WINDOW")"
-    take_screen
-    "$CONVERT" "$SHOT" -crop "${w}x${h}+${x}+${y}" +repage "$GALLERY/jalv-$1.png"
+    local w h
+    read -r _ _ w h <<<"$(window_rect "$HOST_WINDOW")"
+    grab "$HOST_WINDOW" "$GALLERY/jalv-$1.png"
     e2e_log "screenshot jalv-$1.png (${w}x${h})"
 }
 
