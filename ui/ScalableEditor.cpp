@@ -126,6 +126,8 @@ void BrevantScalableEditor::applyFromContent()
     {
         sizeAskedFor ({ w, h });
         setSize (w, h);
+        if (sizeRequested)
+            paintBeforeAnswer.sizeRequested();
     }
 }
 

@@ -29,6 +29,7 @@
 // Threads: message thread only, like every component; its settle timer and
 // the scale file's reads and writes included.
 
+#include "ui/PaintBeforeHostAnswer.h"
 #include "ui/PluginEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -158,6 +159,9 @@ private:
     juce::Rectangle<int> requestedSize;
     bool sizeRequested = false;
     bool scaleUnstored = false;
+
+    // Keeps the framework's repaint from undoing a host's answer (see there).
+    PaintBeforeHostAnswer paintBeforeAnswer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevantScalableEditor)
 };

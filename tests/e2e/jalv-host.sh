@@ -3,20 +3,30 @@
 # bundle and shows the plug-in's own editor inside its window, under the
 # openbox window manager on a private X server, with a private JACK server
 # running the dummy driver. Driven like a user with real mouse and keyboard
-# events: a tempo typed and Return, Kick on the routing map, Back, the song
-# badge, a tempo typed again and Return; then jalv's "Save" stores the
-# state.
+# events, in three roads:
+# - a tempo typed and Return, Kick on the routing map, Back, the song badge,
+#   a tempo typed again and Return; then Snare (jalv's window grows to 890
+#   wide and never shrinks again), Back, the badge, a tempo and Return,
+#   Hihat: smaller pages in a larger window;
+# - Back, Kick, a value typed into the box under the "Comp" knob and
+#   Return; then jalv's "Save" stores the state;
+# - Back, the badge, a tempo and Return, Vocal (jalv's window grows to 1130
+#   wide), Back, and a small drag of the editor's bottom-right corner.
 #
 # The plug-in has no report channel inside jalv, so the script reads what a
 # user would see and what the plug-in leaves behind:
-# - the screen: after each step the page must show whole inside jalv's
-#   window, its frame (a dark margin and a black outline around the page)
-#   visible on all four sides with the page's own proportions;
+# - the screen: after each step the page must show whole and centred inside
+#   jalv's window, its frame (a dark margin and a black outline around the
+#   page) visible on all four sides with the page's own proportions, as far
+#   from the area's left side as from its right and from its top as from
+#   its bottom;
 # - "last-song.xml", written on every CALCULATE;
 # - the state jalv saves (the plug-in's state blob inside state.ttl): the
-#   song's tempo and the track ("activeTrackType");
-# - "ui_scale.txt", which no step here may change: every size change comes
-#   from the editor's own page changes, none is the user's choice of scale.
+#   song's tempo, the track ("activeTrackType") and the typed knob value;
+# - "ui_scale.txt", which no step before the corner drag may change: every
+#   size change until then comes from the editor's own page changes, none is
+#   the user's choice of scale. The small drag then stores a scale near the
+#   one the page was shown at (1.0), not the window's width over the page's.
 #
 # Usage: jalv-host.sh <LV2 bundle folder> <gallery folder>
 # Screenshots of jalv's window after each step go to the gallery folder as
@@ -50,6 +60,9 @@ PAGE_DEADLINE=${E2E_PAGE_DEADLINE:-60}
 SONG_PAGE=760x470
 TRACK_PAGE=760x612
 KICK_PAGE=650x260
+SNARE_PAGE=890x260
+HIHAT_PAGE=410x260
+VOCAL_PAGE=1130x260
 
 cleanup()
 {
@@ -112,24 +125,21 @@ editor_window()
 }
 
 # Found once jalv has embedded it: three levels down (socket, plug, editor).
+# The area jalv gives the plug-in is the editor window's grandparent (jalv's
+# socket; the plug between them has the same rectangle). Both windows stay
+# for the whole run once found.
+SOCKET_WINDOW=""
 find_editor_window()
 {
     EDITOR_WINDOW=$(editor_window)
     [ -n "$EDITOR_WINDOW" ] || return 1
-    local top
-    top=$(parent_of "$(parent_of "$(parent_of "$EDITOR_WINDOW")")")
-    [ -n "$top" ] && [ $((top)) -eq $((HOST_WINDOW)) ]
+    local socket top
+    socket=$(parent_of "$(parent_of "$EDITOR_WINDOW")")
+    top=$(parent_of "$socket")
+    [ -n "$top" ] && [ $((top)) -eq $((HOST_WINDOW)) ] && SOCKET_WINDOW=$socket
 }
 
-# The area jalv gives the plug-in: the editor window's grandparent (jalv's
-# socket; the plug between them has the same rectangle).
-host_area()
-{
-    local plug socket
-    plug=$(parent_of "$EDITOR_WINDOW")
-    socket=$(parent_of "$plug")
-    window_rect "$socket"
-}
+host_area() { window_rect "$SOCKET_WINDOW"; }
 
 # ---------------------------------------------------------------------------
 # The page on the screen. The editor paints every page with a frame: a dark
@@ -138,64 +148,76 @@ host_area()
 # a run of margin colour meets the outline. The page shows whole when that
 # is found on all four sides and the rectangle has the page's proportions.
 
-SHOT="$E2E_WORK/screen.png"
-AREA_SHOT="$E2E_WORK/area.png"
+# Each look at the screen costs as few programs as it can: on a busy
+# machine every one of them takes a while. jalv's area is taken from its own
+# window (its content includes the editor's), kept uncompressed, and the
+# lines read from it come from one conversion and one pass.
+AREA_SHOT="$E2E_WORK/area.ppm"
+AREA_LINES="$E2E_WORK/area-lines.txt"
 
-take_screen() { xwd -root -silent | "$CONVERT" xwd:- "$SHOT"; }
+# The screen's content in a window into a file.
+grab() { xwd -id "$1" -silent | "$CONVERT" xwd:- "$2"; }
 
-# Prints the colours of one row (r) or column (c) of the area screenshot, one
-# RRGGBB a line, from its start.
-line_colours()
+# The colours of the lines that locate_outline reads, in one pass over the
+# area screenshot: three rows (lines 0 to 2), then three columns turned
+# into rows (lines 3 to 5), at 3/8, 4/8 and 5/8 of the area's height and
+# width.
+read_area_lines()
 {
-    local kind=$1 at=$2 crop
-    if [ "$kind" == r ]; then crop="${AREA_W}x1+0+$at"; else crop="1x${AREA_H}+$at+0"; fi
-    "$CONVERT" "$AREA_SHOT" -crop "$crop" +repage -depth 8 -alpha off txt:- \
-        | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'a-f' 'A-F'
+    local lines=() i
+    for i in 3 4 5; do lines+=( \( -clone 0 -crop "${AREA_W}x1+0+$((AREA_H * i / 8))" +repage \) ); done
+    for i in 3 4 5; do lines+=( \( -clone 0 -crop "1x${AREA_H}+$((AREA_W * i / 8))+0" +repage -transpose \) ); done
+    "$CONVERT" "$AREA_SHOT" "${lines[@]}" -delete 0 -background black -append -depth 8 -alpha off txt:- >"$AREA_LINES"
 }
 
-# Reads colours on stdin (from the side inward) and prints the offset of the
-# page's outline (the first black pixel after a run of margin colour, at most
-# two blended pixels between them) and the length of that run.
-find_frame()
+# Finds the page's outline on the area screenshot, from three lines per
+# side; sets OUTLINE_X OUTLINE_Y OUTLINE_W OUTLINE_H (area coordinates) and
+# LEFT_MARGIN_RUN. Along a line from one end inward, the outline is the
+# first black pixel after a run of at least three pixels of margin colour,
+# with at most two blended pixels between them (a scaled page blends margin
+# and outline).
+locate_outline()
 {
-    awk '
+    local l r t b
+    read_area_lines
+    read -r l r t b LEFT_MARGIN_RUN <<<"$(awk -v w="$AREA_W" -v h="$AREA_H" '
         function near(c, r, g, b, t) {
             return (c != "" && abs(hex(substr(c, 1, 2)) - r) <= t && abs(hex(substr(c, 3, 2)) - g) <= t && abs(hex(substr(c, 5, 2)) - b) <= t)
         }
         function abs(v) { return v < 0 ? -v : v }
         function hex(s,   i, v) { v = 0; for (i = 1; i <= 2; i++) v = v * 16 + index("0123456789ABCDEF", substr(s, i, 1)) - 1; return v }
-        # Reads to the end: the writer must not see a closed pipe.
-        found { next }
-        {
-            if (near($0, 13, 13, 26, 8)) { run++; gap = 0; next }
-            if (run >= 3 && near($0, 0, 0, 0, 10)) { print NR - 1, run; found = 1; next }
-            # A scaled page blends margin and outline in up to two pixels.
-            if (++gap > 2) run = 0
+        # The offset of the outline from the start (step 1) or the end
+        # (step -1) of line k, n pixels long; -1 where there is none. Sets
+        # margin to the length of the run before it.
+        function frame(k, n, step,   i, c, run, gap) {
+            run = 0; gap = 0
+            for (i = 0; i < n; i++) {
+                c = colour[k, step > 0 ? i : n - 1 - i]
+                if (near(c, 13, 13, 26, 8)) { run++; gap = 0; continue }
+                if (run >= 3 && near(c, 0, 0, 0, 10)) { margin = run; return i }
+                if (++gap > 2) run = 0
+            }
+            return -1
         }
-        END { exit !found }'
-}
-
-# Finds the page's outline on the area screenshot, from three lines per
-# side; sets OUTLINE_X OUTLINE_Y OUTLINE_W OUTLINE_H (area coordinates).
-locate_outline()
-{
-    local l="" r="" t="" b="" f i at
-    LEFT_MARGIN_RUN=""
-    for i in 3 4 5; do
-        at=$((AREA_H * i / 8))
-        [ -z "$l" ] && f=$(line_colours r "$at" | find_frame) && l=${f% *} && LEFT_MARGIN_RUN=${f#* }
-        [ -z "$r" ] && f=$(line_colours r "$at" | tac | find_frame) && r=$((AREA_W - 1 - ${f% *}))
-        at=$((AREA_W * i / 8))
-        [ -z "$t" ] && f=$(line_colours c "$at" | find_frame) && t=${f% *}
-        [ -z "$b" ] && f=$(line_colours c "$at" | tac | find_frame) && b=$((AREA_H - 1 - ${f% *}))
-    done
+        /^[0-9]/ { split($1, at, /[,:]/); colour[at[2], at[1]] = toupper(substr($3, 2)) }
+        END {
+            l = r = t = b = -1; run = "-"
+            for (k = 0; k < 3; k++) {
+                if (l < 0 && (l = frame(k, w, 1)) >= 0) run = margin
+                if (r < 0 && (f = frame(k, w, -1)) >= 0) r = w - 1 - f
+                if (t < 0) t = frame(k + 3, h, 1)
+                if (b < 0 && (f = frame(k + 3, h, -1)) >= 0) b = h - 1 - f
+            }
+            print l, r, t, b, run
+        }' "$AREA_LINES")"
+    [ "$LEFT_MARGIN_RUN" == "-" ] && LEFT_MARGIN_RUN=""
     OUTLINE_X=$l
     OUTLINE_Y=$t
     PAGE_SIDES_MISSING=""
-    [ -z "$l" ] && PAGE_SIDES_MISSING+=" left"
-    [ -z "$r" ] && PAGE_SIDES_MISSING+=" right"
-    [ -z "$t" ] && PAGE_SIDES_MISSING+=" top"
-    [ -z "$b" ] && PAGE_SIDES_MISSING+=" bottom"
+    [ "$l" -lt 0 ] && PAGE_SIDES_MISSING+=" left" && OUTLINE_X=""
+    [ "$r" -lt 0 ] && PAGE_SIDES_MISSING+=" right"
+    [ "$t" -lt 0 ] && PAGE_SIDES_MISSING+=" top" && OUTLINE_Y=""
+    [ "$b" -lt 0 ] && PAGE_SIDES_MISSING+=" bottom"
     [ -z "$PAGE_SIDES_MISSING" ] || return 1
     OUTLINE_W=$((r - l + 1))
     OUTLINE_H=$((b - t + 1))
@@ -210,11 +232,10 @@ page_shows_whole()
     local size=$1 dw dh
     dw=${size%x*}
     dh=${size#*x}
-    find_editor_window || return 1
+    [ -n "$SOCKET_WINDOW" ] || find_editor_window || return 1
     read -r AREA_X AREA_Y AREA_W AREA_H <<<"$(host_area)"
     [ -n "${AREA_H:-}" ] || return 1
-    take_screen
-    "$CONVERT" "$SHOT" -crop "${AREA_W}x${AREA_H}+${AREA_X}+${AREA_Y}" +repage "$AREA_SHOT"
+    grab "$SOCKET_WINDOW" "$AREA_SHOT"
     locate_outline || return 1
     PAGE_SCALE=$(awk -v w="$OUTLINE_W" -v dw="$dw" 'BEGIN { printf "%.4f", w / (dw - 20) }')
     read -r PAGE_X PAGE_Y PAGE_W PAGE_H <<<"$(awk -v x="$OUTLINE_X" -v y="$OUTLINE_Y" -v s="$PAGE_SCALE" -v dw="$dw" -v dh="$dh" \
@@ -222,14 +243,38 @@ page_shows_whole()
     awk -v h="$OUTLINE_H" -v s="$PAGE_SCALE" -v dh="$dh" 'BEGIN { d = h - s * (dh - 20); if (d < 0) d = -d; exit !(d <= 3) }'
 }
 
-# The page shows whole and has stayed where it was at the last look: a host
-# that answers the editor's size request with its own size makes the editor
-# lay the page out twice, and a click must go to where it stays.
+# The page's outline (and so the page) is as far from jalv's area's left
+# side as from its right, and from its top as from its bottom, to 2 px of
+# rounding: the editor centres the page in whatever size the host gives.
+page_centred()
+{
+    local left=$OUTLINE_X top=$OUTLINE_Y right bottom dx dy
+    right=$((AREA_W - OUTLINE_X - OUTLINE_W))
+    bottom=$((AREA_H - OUTLINE_Y - OUTLINE_H))
+    dx=$((left - right))
+    dy=$((top - bottom))
+    PAGE_OFF_CENTRE="margins to the outline: left $left, right $right, top $top, bottom $bottom"
+    [ ${dx#-} -le 2 ] && [ ${dy#-} -le 2 ] && PAGE_OFF_CENTRE=""
+    [ -z "$PAGE_OFF_CENTRE" ]
+}
+
+# The page shows whole and centred and has stayed where it was at the last
+# look: a host that answers the editor's size request with its own size
+# makes the editor lay the page out twice, and a click must go to where it
+# stays.
+#
+# While the page is not there yet, the editor's window is nudged (see
+# e2e_nudge): inside jalv the framework reads X events only when its
+# connection has data, and a click that the X library has already taken off
+# the connection would wait for the next event, which a user's pointer
+# would soon bring but this script does not.
 LAST_PAGE_SEEN=""
 page_settled()
 {
-    if ! page_shows_whole "$1"; then
+    PAGE_OFF_CENTRE=""
+    if ! page_shows_whole "$1" || ! page_centred; then
         LAST_PAGE_SEEN=""
+        [ -n "${EDITOR_WINDOW:-}" ] && e2e_nudge "$EDITOR_WINDOW"
         return 1
     fi
     local seen="$AREA_X $AREA_Y $AREA_W $AREA_H $PAGE_X $PAGE_Y $PAGE_W $PAGE_H"
@@ -238,23 +283,26 @@ page_settled()
     return 1
 }
 
-# Waits for the page to show whole; on failure says what the screen shows.
+# Waits for the page to show whole and centred; on failure says what the
+# screen shows.
 expect_page_whole()
 {
     local name=$1 size=$2
     LAST_PAGE_SEEN=""
-    if E2E_DEADLINE=$PAGE_DEADLINE e2e_wait_for "the $name ($size at any scale) to show whole in jalv's window, in one place at two looks" -- page_settled "$size"; then
-        e2e_log "ok   the $name shows whole: ${PAGE_W}x${PAGE_H} at (${PAGE_X},${PAGE_Y}) in jalv's ${AREA_W}x${AREA_H} area, scale $PAGE_SCALE"
+    if E2E_DEADLINE=$PAGE_DEADLINE e2e_wait_for "the $name ($size at any scale) to show whole and centred in jalv's window, in one place at two looks" -- page_settled "$size"; then
+        e2e_log "ok   the $name shows whole and centred: ${PAGE_W}x${PAGE_H} at (${PAGE_X},${PAGE_Y}) in jalv's ${AREA_W}x${AREA_H} area, scale $PAGE_SCALE"
         PAGE_KNOWN=1
         return 0
     fi
     local seen
     if [ -n "${PAGE_SIDES_MISSING:-}" ]; then
         seen="no page outline on the$PAGE_SIDES_MISSING side(s)"
+    elif [ -n "${PAGE_OFF_CENTRE:-}" ]; then
+        seen="the page whole but not centred, $PAGE_OFF_CENTRE"
     else
         seen="an outline of ${OUTLINE_W}x${OUTLINE_H} at (${OUTLINE_X},${OUTLINE_Y}), not the page's proportions"
     fi
-    e2e_fail "the $name ($size) does not show whole in jalv's ${AREA_W:-?}x${AREA_H:-?} area: $seen; the editor's window is $(window_rect "$EDITOR_WINDOW" | awk '{ print $3 "x" $4 }')"
+    e2e_fail "the $name ($size) does not show whole and centred in jalv's ${AREA_W:-?}x${AREA_H:-?} area: $seen; the editor's window is $(window_rect "$EDITOR_WINDOW" | awk '{ print $3 "x" $4 }')"
     PAGE_KNOWN=0
     return 1
 }
@@ -295,11 +343,23 @@ click_page()
 # The whole of jalv's window, menu bar included.
 shot()
 {
-    local x y w h
-    read -r x y w h <<<"$(window_rect "$HOST_WINDOW")"
-    take_screen
-    "$CONVERT" "$SHOT" -crop "${w}x${h}+${x}+${y}" +repage "$GALLERY/jalv-$1.png"
+    local w h
+    read -r _ _ w h <<<"$(window_rect "$HOST_WINDOW")"
+    grab "$HOST_WINDOW" "$GALLERY/jalv-$1.png"
     e2e_log "screenshot jalv-$1.png (${w}x${h})"
+}
+
+# A tempo typed into the song page's field and Return: CALCULATE writes it
+# to last-song.xml and the track page follows.
+calculate_tempo()
+{
+    click_page 519 130
+    e2e_type "$1"
+    e2e_key Return
+    e2e_wait_for "last-song.xml to hold tempo $1.0" -- last_song_tempo_is "$1.0" \
+        && e2e_log "ok   CALCULATE ran: last-song.xml holds tempo $1.0" \
+        || e2e_fail "the tempo $1 typed and Return did not calculate: last-song.xml holds '$(last_song_tempo)'"
+    expect_page_whole "track page" "$TRACK_PAGE"
 }
 
 # ---------------------------------------------------------------------------
@@ -309,6 +369,7 @@ last_song_tempo() { sed -n 's/.*<SONG tempo="\([^"]*\)".*/\1/p' "$LAST_SONG" 2>/
 last_song_tempo_is() { [ "$(last_song_tempo)" == "$1" ]; }
 
 scale_file_state() { { od -An -c "$SCALE_FILE" 2>/dev/null | tr -s ' '; stat -c '%.9Y' "$SCALE_FILE" 2>/dev/null; } | tr '\n' ' '; }
+scale_file_changed() { [ "$(scale_file_state)" != "$1" ]; }
 
 expect_no_manual()
 {
@@ -445,7 +506,45 @@ expect_page_whole "track page" "$TRACK_PAGE"
 shot 5-track-page
 expect_no_manual
 
-e2e_step "6 jalv saves the state"
+e2e_step "6 Snare: jalv's window grows to the page's width"
+click_page 231 126
+expect_page_whole "Snare page" "$SNARE_PAGE"
+shot 6-snare
+
+# From here on jalv's window keeps at least 890 x 612: every smaller page
+# must show centred in it.
+e2e_step "7 back"
+click_page 53 37
+expect_page_whole "track page" "$TRACK_PAGE"
+shot 7-back
+
+e2e_step "8 the song badge"
+click_page 86 398
+expect_page_whole "song page" "$SONG_PAGE"
+shot 8-badge
+
+e2e_step "9 a tempo and Return"
+calculate_tempo 112
+shot 9-track-page
+
+e2e_step "10 Hihat"
+click_page 231 162
+expect_page_whole "Hihat page" "$HIHAT_PAGE"
+shot 10-hihat
+
+e2e_step "11 back, Kick, and a value typed under the Comp knob"
+click_page 53 37
+expect_page_whole "track page" "$TRACK_PAGE"
+click_page 231 90
+expect_page_whole "Kick page" "$KICK_PAGE"
+# The value box under the knob opens its text field on a click; Return
+# sets the typed value.
+click_page 84 180
+e2e_type "-12.5"
+e2e_key Return
+shot 11-kick-comp-typed
+
+e2e_step "12 jalv saves the state"
 # jalv's File menu, then its first item ("Save"), then the folder's name in
 # the file dialog.
 WINDOWS_BEFORE_MENU=$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)
@@ -464,13 +563,50 @@ e2e_wait_for "jalv to write $E2E_WORK/saved/state.ttl" -- return_until_saved || 
 e2e_wait_for "the save dialog to close" -- save_dialog_closed || e2e_fail "jalv's save dialog stayed open"
 state=$(decode_state_blob "$E2E_WORK/saved/state.ttl")
 printf '%s\n' "$state" >"$E2E_WORK/state.xml"
-for attribute in 'songTempo="104.0"' 'activeTrackType="Kick"'; do
+for attribute in 'songTempo="112.0"' 'activeTrackType="Kick"'; do
     [[ "$state" == *"$attribute"* ]] && e2e_log "ok   the saved state has $attribute" \
         || e2e_fail "the saved state lacks $attribute: $(grep -o 'songTempo="[^"]*"\|activeTrackType="[^"]*"' "$E2E_WORK/state.xml" | tr '\n' ' ')"
 done
+# The parameter tree's entry for Kick's Comp knob (its threshold).
+threshold=$(grep -o 'id="kick_threshold" value="[^"]*"' "$E2E_WORK/state.xml" | sed 's/.*value="\([^"]*\)"/\1/')
+e2e_expect_near "Kick's Comp (kick_threshold) in the saved state" "$threshold" -12.5 0.01
 
-e2e_step "7 files"
+e2e_step "13 files"
 e2e_expect "ui_scale.txt (bytes, modification time)" "$(scale_file_state)" "$scale_before"
+expect_no_manual
+
+e2e_step "14 Vocal: jalv's window grows again"
+click_page 53 37
+expect_page_whole "track page" "$TRACK_PAGE"
+click_page 86 398
+expect_page_whole "song page" "$SONG_PAGE"
+calculate_tempo 100
+click_page 231 518
+expect_page_whole "Vocal page" "$VOCAL_PAGE"
+shot 14-vocal
+
+e2e_step "15 back: the track page at its own size in the wide window"
+click_page 53 37
+expect_page_whole "track page" "$TRACK_PAGE"
+e2e_expect "jalv's area for the editor" "${AREA_W}x${AREA_H}" "1130x612"
+e2e_expect_near "the track page's scale" "$PAGE_SCALE" 1.0 0.01
+shot 15-back
+
+e2e_step "16 a small drag of the editor's bottom-right corner"
+# The corner's grip is the editor's last 18 x 18 pixels; the drag makes
+# the window a little larger, as a user who wants the page a little larger
+# does. The scale stored is the page's, about 1.03, whatever the window's
+# width was before.
+scale_before_drag=$(scale_file_state)
+read -r ex ey ew eh <<<"$(window_rect "$EDITOR_WINDOW")"
+e2e_drag $((ex + ew - 5)) $((ey + eh - 5)) $((ex + ew + 15)) $((ey + eh + 11))
+if e2e_wait_for "ui_scale.txt to change after the drag" -- scale_file_changed "$scale_before_drag"; then
+    e2e_expect_near "the scale the drag stored in ui_scale.txt" "$(cat "$SCALE_FILE")" 1.03 0.03
+else
+    e2e_fail "the corner drag stored no scale: ui_scale.txt holds '$(cat "$SCALE_FILE" 2>/dev/null)'"
+fi
+expect_page_whole "track page" "$TRACK_PAGE"
+shot 16-corner-drag
 expect_no_manual
 
 e2e_log "done: $E2E_FAILURES failed check(s)"

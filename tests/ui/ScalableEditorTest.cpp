@@ -212,6 +212,165 @@ TEST_F (EditorTest, AHostsAnswerInSeveralStepsIsNotStored)
     host.removeChildComponent (&outer);
 }
 
+namespace
+{
+    // The window-system side of the plug-in's window as the framework's X11
+    // peer behaves inside an LV2 host. The window system holds the window's
+    // size, which the host may change from its own connection; the peer
+    // reads it only when it handles the host's resize event. A paint that
+    // has to make a new back buffer (the framework lets it go after three
+    // seconds without a paint) sends the peer's own record of the size to
+    // the window system again.
+    class X11LikePeer : public juce::ComponentPeer
+    {
+    public:
+        explicit X11LikePeer (juce::Component& c) : juce::ComponentPeer (c, 0) {}
+
+        // Seconds without a paint: the back buffer goes.
+        void idle() { performAnyPendingRepaintsNow(); hasBackBuffer = false; }
+        void hostResizes (int w, int h) { windowSystemBounds = { 0, 0, w, h }; }
+        void readHostResize()
+        {
+            if (windowSystemBounds == bounds)
+                return;
+            bounds = windowSystemBounds;
+            handleMovedOrResized();
+        }
+
+        void setBounds (const juce::Rectangle<int>& r, bool) override { bounds = windowSystemBounds = r; }
+        juce::Rectangle<int> getBounds() const override { return bounds; }
+        void repaint (const juce::Rectangle<int>&) override { dirty = true; }
+        void performAnyPendingRepaintsNow() override
+        {
+            if (! dirty)
+                return;
+            dirty = false;
+            if (! hasBackBuffer)
+                windowSystemBounds = bounds;
+            hasBackBuffer = true;
+        }
+
+        void* getNativeHandle() const override { return nullptr; }
+        void setVisible (bool) override {}
+        void setTitle (const juce::String&) override {}
+        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+        void setMinimised (bool) override {}
+        bool isMinimised() const override { return false; }
+        void setFullScreen (bool) override {}
+        bool isFullScreen() const override { return false; }
+        void setIcon (const juce::Image&) override {}
+        bool contains (juce::Point<int> p, bool) const override { return component.getLocalBounds().contains (p); }
+        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+        juce::BorderSize<int> getFrameSize() const override { return {}; }
+        bool setAlwaysOnTop (bool) override { return true; }
+        void toFront (bool) override {}
+        void toBehind (juce::ComponentPeer*) override {}
+        bool isFocused() const override { return false; }
+        void grabFocus() override {}
+        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+        void setAlpha (float) override {}
+        juce::StringArray getAvailableRenderingEngines() override { return {}; }
+
+    private:
+        juce::Rectangle<int> bounds, windowSystemBounds;
+        bool hasBackBuffer = true, dirty = false;
+    };
+
+    // The window the framework's LV2 wrapper puts the editor in: it follows
+    // the editor's own size changes, after asking the host for that size, and
+    // sizes the editor to whatever size the host gives the window.
+    struct LV2Window : juce::Component, private juce::ComponentListener
+    {
+        explicit LV2Window (juce::AudioProcessorEditor& e) : editor (e)
+        {
+            setSize (editor.getWidth(), editor.getHeight());
+            addAndMakeVisible (editor);
+            addToDesktop (0);
+            editor.addComponentListener (this);
+            setVisible (true);
+        }
+
+        ~LV2Window() override
+        {
+            editor.removeComponentListener (this);
+            removeFromDesktop();
+            removeChildComponent (&editor);
+        }
+
+        juce::ComponentPeer* createNewPeer (int, void*) override { return peer = new X11LikePeer (*this); }
+
+        void resized() override
+        {
+            const juce::ScopedValueSetter<bool> answer (hostResizing, true);
+            editor.setBoundsConstrained (getLocalBounds());
+        }
+
+        void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+        {
+            if (hostResizing || ! wasResized)
+                return;
+            requests.push_back (editor.getLocalBounds());
+            setSize (editor.getWidth(), editor.getHeight());
+        }
+
+        juce::AudioProcessorEditor& editor;
+        X11LikePeer* peer = nullptr;
+        bool hostResizing = false;
+        std::vector<juce::Rectangle<int>> requests;
+    };
+}
+
+TEST_F (EditorTest, AnIdleWindowsFirstPaintNeverUndoesTheHostsAnswer)
+{
+    // As in jalv, whose window has grown to 890 x 612 for the Snare page and
+    // keeps that size: the editor asks for a smaller page, the host answers
+    // with its whole area, and the framework's first paint of the new page
+    // comes before it has read that answer.
+    BrevantPluginAudioProcessor p;
+    p.setLastMixplanData (generatedReport(), {});
+    BrevantScalableEditor outer (p);
+    ASSERT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, 760, 612));
+    LV2Window window (outer);
+    ASSERT_NE (window.peer, nullptr);
+
+    // The plug-in's turn ends, the host answers, and the answer is read
+    // before anything paints.
+    const auto hostAnswersInTime = [&]
+    {
+        pumpMessages();
+        window.peer->hostResizes (890, 612);
+        window.peer->readHostResize();
+        outer.resizeSettled();
+    };
+    hostAnswersInTime();
+    ASSERT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, 890, 612));
+
+    // Each page at scale 1, centred: (890 - w) / 2 and (612 - h) / 2.
+    struct PageCase { const char* track; int width, height; float x, y; };
+    const PageCase cases[] = { { "Hihat", 410, 260, 240.0f, 176.0f }, { "Master", 680, 590, 105.0f, 11.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.track);
+        outer.getContent().setState (UiState::trackPage);
+        hostAnswersInTime();
+        window.peer->idle();
+
+        window.requests.clear();
+        outer.getContent().onTrackButtonClicked (trackIndex (c.track));
+        pumpMessages();
+        window.peer->hostResizes (890, 612);
+        window.peer->performAnyPendingRepaintsNow();
+        window.peer->readHostResize();
+
+        EXPECT_EQ (window.requests, (std::vector<juce::Rectangle<int>> { { 0, 0, c.width, c.height } }));
+        EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (0, 0, 890, 612));
+        EXPECT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, 890, 612));
+        EXPECT_EQ (outer.getContentScale(), juce::AffineTransform::translation (c.x, c.y));
+        outer.resizeSettled();
+    }
+}
+
 TEST_F (EditorTest, TheWaitForTheHostsAnswerEndsOnceTheHostIsStill)
 {
     // A host that grants every size asked for and never sizes the editor
