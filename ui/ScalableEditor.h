@@ -23,6 +23,7 @@
 // Threads: message thread only, like every component; its settle timer and
 // the scale file's reads and writes included.
 
+#include "ui/LostRelease.h"
 #include "ui/PluginEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -106,6 +107,9 @@ private:
     void timerCallback() override;
     bool cornerIsDragged() const;
     void showContentAt (float shownScale);
+
+    // First, so that it ends a press still held only once the page is gone.
+    LostRelease lostRelease { *this };
 
     // Carries the scale transform; the main editor is its only child, at (0, 0).
     juce::Component scaler;
