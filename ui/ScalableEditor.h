@@ -29,6 +29,7 @@
 // Threads: message thread only, like every component; its settle timer and
 // the scale file's reads and writes included.
 
+#include "ui/LostRelease.h"
 #include "ui/PaintBeforeHostAnswer.h"
 #include "ui/PluginEditor.h"
 
@@ -146,6 +147,9 @@ private:
     float shownScale() const;
     float smallestCornerScale (int cw, int ch) const;
     float largestCornerScale (int cw, int ch, juce::Rectangle<int> windowAtStart, juce::Point<float> pageAtStart) const;
+
+    // First, so that it ends a press still held only once the page is gone.
+    LostRelease lostRelease { *this };
 
     // Carries the scale transform; the main editor is its only child, at (0, 0).
     juce::Component scaler;

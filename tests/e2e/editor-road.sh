@@ -779,5 +779,74 @@ e2e_wait_for "ui_scale.txt to hold 1.588" -- scale_file_is " 1 . 5 8 8"
 e2e_expect "ui_scale.txt" "$(od -An -c "$(scale_file)" | tr -s ' ')" " 1 . 5 8 8"
 app_quit
 
+# ---------------------------------------------------------------------------
+# The editor closed in the middle of a knob drag, in a fresh process and HOME:
+# the button is let go where no window of the app is (the window that took
+# the press is gone), and the new editor must take a hover as a hover and a
+# quick click as a click.
+
+e2e_step "the editor closed in the middle of a knob drag leaves no press behind"
+fresh_home home-held-close
+app_start
+expect_page 760x470
+click_widget TextEditor 120 519 130
+e2e_type "97"
+e2e_key Return
+expect_page 760x612
+e2e_click 231 90
+expect_page 650x260
+app_report
+expect_selection 1 6 -1 Kick
+comp_value() { awk -F'|' '$1 == "Slider" && $2 == "comp" && $4 == 1 { print $3; exit }' "$OUT/widgets.txt"; }
+IFS=, read -r x y w h <<<"$(awk -F'|' '$1 == "Slider" && $2 == "comp" && $4 == 1 { print $5; exit }' "$OUT/widgets.txt")"
+comp_x=$((x + w / 2))
+comp_y=$((y + h / 2 - 10))
+comp_before=$(comp_value)
+comp_turned() { app_report; [ "$(comp_value)" != "$comp_before" ]; }
+
+# Down a little (the knob turns down), then, still held, out of the window
+# (the drag goes on there) to a spot where no window will be.
+xdotool mousemove --sync "$comp_x" "$comp_y"
+sleep 0.08
+xdotool mousedown 1
+for i in 1 2 3; do
+    xdotool mousemove --sync "$comp_x" $((comp_y + 4 * i))
+    sleep 0.03
+done
+e2e_wait_for "the drag to turn the knob" -- comp_turned || e2e_fail "the drag did not turn the knob"
+xdotool mousemove --sync $((comp_x + 280)) $((comp_y + 300))
+
+old_window=$WINDOW
+kill -USR2 "$APP_PID" || e2e_die "the app is gone"
+e2e_wait_for "the editor's window to close" -- window_gone "$old_window" || e2e_die "the editor's window did not close"
+WINDOW=$(e2e_wait_window "$WINDOW_NAME") || e2e_die "the editor's window did not reopen"
+e2e_wait_size "$WINDOW" 650x260
+xdotool mouseup 1
+e2e_reset_input_counts
+app_report
+comp_held=$(comp_value)
+e2e_log "comp knob at $comp_held when the editor opened again"
+
+# A plain hover: the window sees the pointer over the knob, which stays.
+hover_seen() { e2e_nudge "$WINDOW"; input_handled "$comp_x,$comp_y"; }
+xdotool mousemove --sync $((comp_x + 6)) $((comp_y - 4))
+sleep 0.03
+xdotool mousemove --sync "$comp_x" "$comp_y"
+if e2e_wait_for "the window to see the hover" -- hover_seen; then
+    e2e_log "ok   the hover reached the reopened editor"
+else
+    e2e_fail "the hover over the reopened editor reached nothing"
+fi
+app_report
+e2e_expect "comp knob after a hover" "$(comp_value)" "$comp_held"
+
+# A quick click on "< Back" shows the track page.
+expect_widget_at Button "< Back" 53 37
+E2E_AFTER_INPUT= e2e_click 53 37
+expect_page 760x612 && e2e_log "ok   the quick click went back"
+app_report
+expect_selection 1 6 -1 Kick
+app_quit
+
 e2e_log "done: $E2E_FAILURES failed check(s)"
 [ "$E2E_FAILURES" -eq 0 ]
