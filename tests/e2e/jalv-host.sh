@@ -609,5 +609,25 @@ expect_page_whole "track page" "$TRACK_PAGE"
 shot 16-corner-drag
 expect_no_manual
 
+e2e_step "17 Kick, then the user resizes jalv's window: the page follows and the scale is stored"
+# jalv answers the Kick page's request with its own area at once; a user
+# who then looks at the page and resizes jalv's window (a second later)
+# chooses the page's size: the area becomes 845 x 338 below jalv's menu
+# bar, Kick's 650 x 260 at 1.3.
+click_page 231 90
+expect_page_whole "Kick page" "$KICK_PAGE"
+sleep 1
+scale_before_resize=$(scale_file_state)
+read -r _ _ _ hh <<<"$(window_rect "$HOST_WINDOW")"
+xdotool windowsize "$HOST_WINDOW" 845 $((338 + hh - AREA_H))
+if e2e_wait_for "ui_scale.txt to change after jalv's window was resized" -- scale_file_changed "$scale_before_resize"; then
+    e2e_expect "the scale the resize stored in ui_scale.txt" "$(cat "$SCALE_FILE")" 1.300
+else
+    e2e_fail "resizing jalv's window stored no scale: ui_scale.txt holds '$(cat "$SCALE_FILE" 2>/dev/null)'"
+fi
+expect_page_whole "Kick page" "$KICK_PAGE"
+e2e_expect_near "the Kick page's scale" "$PAGE_SCALE" 1.3 0.01
+shot 17-resized
+
 e2e_log "done: $E2E_FAILURES failed check(s)"
 [ "$E2E_FAILURES" -eq 0 ]
