@@ -1,8 +1,9 @@
 #include "ui/LostRelease.h"
 
-#include "ui/HeldButtons.h"
+#include "ui/WindowSystemState.h"
 
-std::function<std::optional<bool>()> LostRelease::buttonHeldNow = HeldButtons::anyHeldNow;
+std::function<std::optional<bool>()> LostRelease::buttonHeldNow = WindowSystemState::anyButtonHeld;
+std::function<std::optional<bool> (void*)> LostRelease::windowViewable = WindowSystemState::isViewable;
 
 LostRelease::LostRelease (juce::Component& e)
     : editor (e)
@@ -37,10 +38,7 @@ void LostRelease::mouseDown (const juce::MouseEvent& event)
     noteWhereSeen (event);
 
     if (event.source.isMouse())
-    {
-        lastTick = juce::Time::getMillisecondCounter();
         startTimer (pollMs);
-    }
 }
 
 void LostRelease::mouseDrag (const juce::MouseEvent& event)
@@ -54,7 +52,6 @@ void LostRelease::mouseDrag (const juce::MouseEvent& event)
 void LostRelease::noteWhereSeen (const juce::MouseEvent& event)
 {
     lastSeen = screenPoint (event);
-    lastSeenAt = juce::Time::getMillisecondCounter();
 }
 
 juce::Point<float> LostRelease::screenPoint (const juce::MouseEvent& event)
@@ -82,10 +79,18 @@ void LostRelease::timerCallback()
         return;
     }
 
-    const auto now = juce::Time::getMillisecondCounter();
-    const bool onTime = now - lastTick < (juce::uint32) (pollMs + pollMs / 2);
-    lastTick = now;
-    if (! onTime || now - lastSeenAt < (juce::uint32) quietMs)
+    // A window that can be seen keeps the pointer while its button is down,
+    // and gets the release.
+    auto* peer = editor.getPeer();
+    if (peer == nullptr)
+        return;
+    const auto viewable = windowViewable != nullptr ? windowViewable (peer->getNativeHandle()) : std::nullopt;
+    if (! viewable.has_value())
+    {
+        stopTimer();
+        return;
+    }
+    if (*viewable)
         return;
 
     const auto held = buttonHeldNow != nullptr ? buttonHeldNow() : std::nullopt;
@@ -100,8 +105,7 @@ void LostRelease::timerCallback()
     stopTimer();
     pressHeld = false;
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
-    if (auto* peer = editor.getPeer())
-        release (*peer, *source, peer->getComponent().getLocalPoint (nullptr, lastSeen));
+    release (*peer, *source, peer->getComponent().getLocalPoint (nullptr, lastSeen));
 }
 
 std::optional<juce::MouseInputSource> LostRelease::heldSource() const

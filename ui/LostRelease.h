@@ -12,13 +12,13 @@
 // (ModifierKeys::currentModifiers) stays down as well, and every new window
 // starts from it.
 //
-// - While a press that began in the editor is held and nothing of it has
-//   reached the editor for a while (the pointer is still, or the window is
-//   hidden), the window system is asked whether the button really is still
-//   down (see HeldButtons). Once it says no, the press ends where the editor last saw the
-//   pointer, as if the button had been let go there. A press that is still
-//   moving, or a message thread running late, is never judged: the events it
-//   has not handled yet may hold the release.
+// - While a press that began in the editor is held, the window system is
+//   asked now and then whether the editor's window can still be seen (see
+//   WindowSystemState). While it can, the press's window keeps the pointer
+//   and gets the release itself, however late the message thread handles
+//   it, so nothing is done. While it cannot (a host hid it), no release will
+//   come: once the window system says the button is up, the press ends where
+//   the editor last saw the pointer, as if the button had been let go there.
 // - When the editor is deleted with such a press still held, the press ends
 //   with it: nothing of the editor receives a release (its components are
 //   gone, as for any component deleted in the middle of a press), and the
@@ -44,14 +44,14 @@ public:
     explicit LostRelease (juce::Component& editor);
     ~LostRelease() override;
 
-    // How often the held press is looked at, and how long nothing of it must
-    // have reached the editor before the window system is asked.
+    // How often a held press is looked at.
     static constexpr int pollMs = 250;
-    static constexpr int quietMs = 2 * pollMs;
 
-    // Whether a mouse button is down right now, by the window system, or
-    // nothing where it cannot say. Only a test replaces it, before a press.
+    // Whether a mouse button is down right now, and whether a native window
+    // can be seen, by the window system, or nothing where it cannot say.
+    // Only a test replaces them, before a press.
     static std::function<std::optional<bool>()> buttonHeldNow;
+    static std::function<std::optional<bool> (void*)> windowViewable;
 
 private:
     void mouseDown (const juce::MouseEvent& event) override;
@@ -74,14 +74,8 @@ private:
     juce::MouseInputSource::InputSourceType sourceType = juce::MouseInputSource::InputSourceType::mouse;
     int sourceIndex = 0;
 
-    // Where and when the editor last saw the held pointer (screen
-    // coordinates, millisecond counter).
+    // Where the editor last saw the held pointer, in screen coordinates.
     juce::Point<float> lastSeen;
-    juce::uint32 lastSeenAt = 0;
-
-    // When the timer last ran: a later tick than it should be means the
-    // message thread was busy, and events may be waiting.
-    juce::uint32 lastTick = 0;
 
     JUCE_DECLARE_NON_COPYABLE (LostRelease)
 };

@@ -23,8 +23,10 @@
 //   SIGTERM  close the editor, stop the audio, write the report, quit
 // and, where a step needs the audio to stand still, with a file: a number N
 // in "audio-limit" in the output folder lets the audio thread run N more
-// blocks and then wait; "run" lets it go on. The app takes the file away
-// once it has read it.
+// blocks and then wait; "run" lets it go on. "hide" or "show" in a file
+// "window" hides the host's window (the editor in it lives on) or shows it
+// again, as a host does that only hides its plug-in window on closing. The
+// app takes each file away once it has read it.
 //
 // Usage: brevant_editor_test_app <output folder> [audio speed factor]
 //
@@ -518,6 +520,17 @@ private:
             {
                 audio->limitTo (text == "run" ? -1 : text.getLargeIntValue());
                 limitFile.deleteFile();
+            }
+        }
+
+        const auto windowFile = outputFolder.getChildFile ("window");
+        if (windowFile.existsAsFile() && window != nullptr)
+        {
+            const auto text = windowFile.loadFileAsString().trim();
+            if (text == "hide" || text == "show")
+            {
+                window->setVisible (text == "show");
+                windowFile.deleteFile();
             }
         }
 

@@ -846,6 +846,46 @@ E2E_AFTER_INPUT= e2e_click 53 37
 expect_page 760x612 && e2e_log "ok   the quick click went back"
 app_report
 expect_selection 1 6 -1 Kick
+
+e2e_step "the window hidden in the middle of a knob drag leaves no press behind"
+# As a host that only hides its plug-in window on closing: the editor lives
+# on, the window system takes the pointer away from the hidden window, the
+# button is let go where no window is, and the window shows again.
+e2e_click 231 90
+expect_page 650x260
+app_report
+comp_before=$(comp_value)
+window_file_taken() { [ ! -e "$OUT/window" ]; }
+order_window() { printf '%s' "$1" >"$OUT/window.new"; mv "$OUT/window.new" "$OUT/window"; e2e_wait_for "the app to $1 its window" -- window_file_taken; }
+xdotool mousemove --sync "$comp_x" "$comp_y"
+sleep 0.08
+xdotool mousedown 1
+for i in 1 2 3; do
+    xdotool mousemove --sync "$comp_x" $((comp_y + 4 * i))
+    sleep 0.03
+done
+e2e_wait_for "the drag to turn the knob" -- comp_turned || e2e_fail "the drag did not turn the knob"
+order_window hide
+window_hidden() { ! xdotool search --onlyvisible --name "^${WINDOW_NAME}\$" >/dev/null 2>&1; }
+e2e_wait_for "the window to be hidden" -- window_hidden || e2e_fail "the window stayed on the screen"
+xdotool mousemove --sync $((comp_x + 280)) $((comp_y + 300))
+xdotool mouseup 1
+press_over() { app_report; [ "$(app_value mouseReleases)" -ge "$(app_value mousePresses)" ]; }
+e2e_wait_for "the hidden window's press to end" -- press_over || e2e_fail "the press outlived the button while the window was hidden"
+order_window show
+WINDOW=$(e2e_wait_window "$WINDOW_NAME") || e2e_die "the editor's window did not show again"
+e2e_reset_input_counts
+rebase_input_counts
+app_report
+comp_held=$(comp_value)
+xdotool mousemove --sync $((comp_x + 6)) $((comp_y - 4))
+sleep 0.03
+xdotool mousemove --sync "$comp_x" "$comp_y"
+e2e_wait_for "the window to see the hover" -- hover_seen || e2e_fail "the hover over the shown window reached nothing"
+app_report
+e2e_expect "comp knob after a hover" "$(comp_value)" "$comp_held"
+E2E_AFTER_INPUT= e2e_click 53 37
+expect_page 760x612 && e2e_log "ok   the quick click went back"
 app_quit
 
 e2e_log "done: $E2E_FAILURES failed check(s)"

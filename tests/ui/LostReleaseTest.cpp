@@ -8,20 +8,24 @@
 // hands the event on with that record, a move hands on the record as it is,
 // an enter is dropped while the record holds a button, and a release over
 // another program's window leaves the record alone. Asked whether a button is
-// held, it answers from its pointer.
+// held, it answers from its pointer; asked whether the editor's window can be
+// seen, it answers whether the host shows it.
 
 #include "EditorTestSupport.h"
+#include "StandInWindow.h"
 #include "support/GeneratedReport.h"
-#include "ui/HeldButtons.h"
+#include "ui/WindowSystemState.h"
 #include "ui/LostRelease.h"
 #include "ui/MasterPanelScale.h"
 
 namespace
 {
-    // The physical button, and how often the editor asked about it.
+    // The physical button, whether the host shows the editor's window, and
+    // how often the editor asked about the window.
     struct StandInPointer
     {
         bool buttonDown = false;
+        bool windowShown = true;
         int questions = 0;
     };
     StandInPointer pointer;
@@ -132,10 +136,11 @@ protected:
         // An auto-repeat a text field started in an earlier test would move
         // the held pointer to wherever the display's real one is.
         juce::Desktop::getInstance().beginDragAutoRepeat (0);
-        LostRelease::buttonHeldNow = []
+        LostRelease::buttonHeldNow = [] { return std::optional<bool> (pointer.buttonDown); };
+        LostRelease::windowViewable = [] (void*)
         {
             ++pointer.questions;
-            return std::optional<bool> (pointer.buttonDown);
+            return std::optional<bool> (pointer.windowShown);
         };
     }
 
@@ -150,7 +155,8 @@ protected:
             press (blank, at);
             release (blank, at);
         }
-        LostRelease::buttonHeldNow = HeldButtons::anyHeldNow;
+        LostRelease::buttonHeldNow = WindowSystemState::anyButtonHeld;
+        LostRelease::windowViewable = WindowSystemState::isViewable;
         juce::ModifierKeys::currentModifiers = {};
         EditorTest::TearDown();
     }
@@ -362,6 +368,9 @@ TEST_F (LostReleaseTest, APressHeldWhileTheWindowIsHiddenEndsOnceTheButtonIsUp)
     ASSERT_LT (dragged, before);
     ASSERT_EQ (gestures.begun, 1);
 
+    // Hidden, the window holds the pointer no more: the button is let go
+    // over another window.
+    pointer.windowShown = false;
     releaseElsewhere();
     ASSERT_TRUE (soon ([] { return ! mouseSource().isDragging(); })) << "the press outlived the button";
     EXPECT_FALSE (buttonRecorded());
@@ -369,6 +378,7 @@ TEST_F (LostReleaseTest, APressHeldWhileTheWindowIsHiddenEndsOnceTheButtonIsUp)
     EXPECT_EQ (gestures.ended, 1);
 
     // Shown again, under the pointer.
+    pointer.windowShown = true;
     hover (window, at);
     EXPECT_EQ (knob.getValue(), dragged);
     EXPECT_EQ (mouseSource().getComponentUnderMouse(), &knob);
@@ -441,4 +451,27 @@ TEST_F (LostReleaseTest, ADragWhoseReleaseIsOnItsWayEndsWhereItWasLetGo)
     pumpMessages();
     EXPECT_FALSE (mouseSource().isDragging());
     EXPECT_EQ (knob.getValue(), last);
+}
+
+// The window system's own answer about a real window, where there is a
+// display (the tests' X server); without one it says nothing.
+TEST_F (LostReleaseTest, TheWindowSystemSaysWhetherAWindowCanBeSeen)
+{
+    juce::Component window;
+    window.setBounds (0, 0, 40, 30);
+    standin::ignoreWindowSystemErrors();
+    window.addToDesktop (0);
+    auto* native = window.getWindowHandle();
+    if (native == nullptr || ! WindowSystemState::isViewable (native).has_value())
+    {
+        window.removeFromDesktop();
+        GTEST_SKIP() << "no display";
+    }
+
+    window.setVisible (true);
+    EXPECT_TRUE (soon ([native] { return WindowSystemState::isViewable (native) == std::optional<bool> (true); }));
+    window.setVisible (false);
+    EXPECT_TRUE (soon ([native] { return WindowSystemState::isViewable (native) == std::optional<bool> (false); }));
+    EXPECT_EQ (WindowSystemState::anyButtonHeld(), std::optional<bool> (false));
+    window.removeFromDesktop();
 }
