@@ -648,6 +648,33 @@ e2e_expect "ui_scale.txt" "$(od -An -c "$HOME/.config/Brevant/ui_scale.txt" | tr
 shot song-page-scaled
 app_reopen
 expect_page 1140x705
+
+e2e_step "no corner drag takes the window past the display"
+# The track page (760 x 612) on the 1920 x 1080 screen: the fit an editor
+# opens with, min (1824 / 760, 972 / 612) = 1.588, is as far as it goes.
+click_middle_of TextEditor 120
+e2e_type "97"
+e2e_key Return
+expect_page 1140x918
+e2e_drag 1132 910 1910 1075 10
+e2e_wait_size "$WINDOW" 1207x972
+e2e_wait_for "ui_scale.txt to hold 1.588" -- scale_file_is " 1 . 5 8 8"
+e2e_expect "ui_scale.txt" "$(od -An -c "$(scale_file)" | tr -s ' ')" " 1 . 5 8 8"
+
+e2e_step "the user resizes the host's window right after a page change: stored"
+# A host that grants every size and never sizes the editor back: once it has
+# been still for the settle time, a resize of its window is the user's. Kick
+# at 1.588 is 1032 x 413; the user makes the window 975 x 390 (1.5).
+e2e_click 367 143
+expect_page 1032x413
+soon value_is waitingForHost 0
+xdotool windowsize "$WINDOW" 975 390
+e2e_wait_size "$WINDOW" 975x390
+soon value_is scale 1.500
+e2e_wait_for "ui_scale.txt to hold 1.500" -- scale_file_is " 1 . 5 0 0"
+e2e_expect "ui_scale.txt" "$(od -An -c "$(scale_file)" | tr -s ' ')" " 1 . 5 0 0"
+app_reopen
+expect_page 975x390
 app_quit
 
 e2e_step "a host that keeps its window shows every page whole and leaves the scale alone"
@@ -684,30 +711,27 @@ app_report
 expect_song 101.0 440 9 0
 [ -e "$HOME/.config/Brevant/ui_scale.txt" ] && e2e_fail "ui_scale.txt was written: $(cat "$HOME/.config/Brevant/ui_scale.txt")" \
     || e2e_log "ok   ui_scale.txt was not written"
+
+e2e_step "a small corner drag in a window wider than the page scales the page by as much"
+# The Vocal page widens the host's window to 1130, and the track page is
+# shown at 1.0 in the middle of it.
+e2e_click 231 518
+expect_page_at 1130x612 "0,176,1130,260"
+click_middle_of Button "< Back"
+expect_page_at 1130x612 "185,0,760,612"
+soon value_is waitingForHost 0
+# The window's corner by +20, +16: the page grows by as much, 780 / 760.
+e2e_drag 1124 606 1144 622 4
+e2e_wait_size "$WINDOW" 1150x628
+e2e_wait_for "ui_scale.txt to be written" -- test -s "$(scale_file)"
+scale_file_within 1.0 1.06 && e2e_log "ok   ui_scale.txt holds $(cat "$(scale_file)")" \
+    || e2e_fail "ui_scale.txt holds '$(cat "$(scale_file)" 2>/dev/null)', not 1.0 .. 1.06"
+# 612 x 780 / 760 = 628.1: the page's last row of pixels is partly covered.
+page_is_185_0_780_628() { [[ "$(app_value pageBounds)" =~ ^185,0,780,62[89]$ ]]; }
+soon page_is_185_0_780_628
+page_is_185_0_780_628 && e2e_log "ok   the page is at 185,0, 780 wide" || e2e_fail "page in the window: $(app_value pageBounds)"
 app_quit
 unset BREVANT_TEST_HOST
-
-e2e_step "the user resizes the host's window right after a page change: stored"
-# A host that grants every size and never sizes the editor back: once it has
-# been still for the settle time, a resize of its window is the user's.
-fresh_home home-user-resize
-app_start
-expect_page 760x470
-click_widget TextEditor 120 519 130
-e2e_type "97"
-e2e_key Return
-expect_page 760x612
-e2e_click 231 90
-expect_page 650x260
-soon value_is waitingForHost 0
-xdotool windowsize "$WINDOW" 975 390
-e2e_wait_size "$WINDOW" 975x390
-soon value_is scale 1.500
-e2e_wait_for "ui_scale.txt to hold 1.500" -- scale_file_is " 1 . 5 0 0"
-e2e_expect "ui_scale.txt" "$(od -An -c "$(scale_file)" | tr -s ' ')" " 1 . 5 0 0"
-app_reopen
-expect_page 975x390
-app_quit
 
 e2e_step "a host that answers a pixel off, late, after a double click on a shape: the scale file stays as it was"
 fresh_home home-off-by-one
@@ -733,51 +757,6 @@ e2e_expect "ui_scale.txt" "$(cat "$(scale_file)")" 1.000
 e2e_expect "ui_scale.txt's time" "$(stat -c %.9Y "$(scale_file)")" "$scale_mtime"
 app_quit
 unset BREVANT_TEST_HOST
-
-e2e_step "a small corner drag in a window wider than the page scales the page by as much"
-# A host that keeps its window: the Vocal page widens it to 1130, and the
-# track page is shown at 1.0 in the middle of it.
-fresh_home home-wide-window
-export BREVANT_TEST_HOST=keeps-size
-app_start
-expect_page_at 760x470 "0,0,760,470"
-click_widget TextEditor 120 519 130
-e2e_type "100"
-e2e_key Return
-expect_page_at 760x612 "0,0,760,612"
-e2e_click 231 518
-expect_page_at 1130x612 "0,176,1130,260"
-click_middle_of Button "< Back"
-expect_page_at 1130x612 "185,0,760,612"
-soon value_is waitingForHost 0
-# The window's corner by +20, +16: the page grows by as much, 780 / 760.
-e2e_drag 1124 606 1144 622 4
-e2e_wait_size "$WINDOW" 1150x628
-e2e_wait_for "ui_scale.txt to be written" -- test -s "$(scale_file)"
-scale_file_within 1.0 1.06 && e2e_log "ok   ui_scale.txt holds $(cat "$(scale_file)")" \
-    || e2e_fail "ui_scale.txt holds '$(cat "$(scale_file)" 2>/dev/null)', not 1.0 .. 1.06"
-# 612 x 780 / 760 = 628.1: the page's last row of pixels is partly covered.
-page_is_185_0_780_628() { [[ "$(app_value pageBounds)" =~ ^185,0,780,62[89]$ ]]; }
-soon page_is_185_0_780_628
-page_is_185_0_780_628 && e2e_log "ok   the page is at 185,0, 780 wide" || e2e_fail "page in the window: $(app_value pageBounds)"
-app_quit
-unset BREVANT_TEST_HOST
-
-e2e_step "no corner drag takes the window past the display"
-# The track page (760 x 612) on the 1920 x 1080 screen: the fit an editor
-# opens with, min (1824 / 760, 972 / 612) = 1.588, is as far as it goes.
-fresh_home home-display
-app_start
-expect_page 760x470
-click_widget TextEditor 120 519 130
-e2e_type "97"
-e2e_key Return
-expect_page 760x612
-e2e_drag 752 604 1910 1075 10
-e2e_wait_size "$WINDOW" 1207x972
-e2e_wait_for "ui_scale.txt to hold 1.588" -- scale_file_is " 1 . 5 8 8"
-e2e_expect "ui_scale.txt" "$(od -An -c "$(scale_file)" | tr -s ' ')" " 1 . 5 8 8"
-app_quit
 
 # ---------------------------------------------------------------------------
 # The editor closed in the middle of a knob drag, in a fresh process and HOME:
