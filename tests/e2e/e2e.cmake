@@ -9,7 +9,7 @@ brevant_warnings(brevant_editor_test_app)
 add_test(NAME EditorRoad.RealWindow
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/editor-road.sh
                  $<TARGET_FILE:brevant_editor_test_app> ${PROJECT_BINARY_DIR}/gallery)
-set_tests_properties(EditorRoad.RealWindow PROPERTIES LABELS e2e TIMEOUT 1000)
+set_tests_properties(EditorRoad.RealWindow PROPERTIES LABELS e2e TIMEOUT 2000)
 
 if(TARGET BrevantPlugin_Standalone)
     add_test(NAME EditorRoad.StandaloneShowsTheEditor

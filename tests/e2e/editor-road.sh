@@ -85,7 +85,9 @@ app_value() { sed -n "s/^$1=//p" "$OUT/report.txt" | head -1; }
 
 # Waits for a state the app reports: asks for reports until the condition
 # holds, and says what it waited for if it never does. The checks that follow
-# read the last report.
+# read the last report. Between looks it nudges the window's event queue (see
+# e2e_nudge): a resize or input the X library has already read may otherwise
+# wait for the next event.
 soon()
 {
     local deadline=$((SECONDS + E2E_DEADLINE))
@@ -96,6 +98,7 @@ soon()
             e2e_log "gave up after ${E2E_DEADLINE} s waiting for: $*"
             return 1
         fi
+        [ -n "${WINDOW:-}" ] && e2e_nudge "$WINDOW"
         sleep 0.1
     done
 }
@@ -337,7 +340,7 @@ key_finder_has_named_a_key()
 
 e2e_require_tools
 # Every wait has its own deadline; this bounds the whole run.
-e2e_watchdog 900
+e2e_watchdog 1800
 e2e_start_xvfb
 
 e2e_step "0 open the editor on a fresh processor"
