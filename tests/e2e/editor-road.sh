@@ -786,16 +786,23 @@ comp_y=$((y + h / 2 - 10))
 comp_before=$(comp_value)
 comp_turned() { app_report; [ "$(comp_value)" != "$comp_before" ]; }
 
-# Down a little (the knob turns down), then, still held, out of the window
-# (the drag goes on there) to a spot where no window will be.
-xdotool mousemove --sync "$comp_x" "$comp_y"
-sleep 0.08
-xdotool mousedown 1
-for i in 1 2 3; do
-    xdotool mousemove --sync "$comp_x" $((comp_y + 4 * i))
-    sleep 0.03
-done
-e2e_wait_for "the drag to turn the knob" -- comp_turned || e2e_fail "the drag did not turn the knob"
+# A press on the knob and a drag down a little (the knob turns down); the
+# button stays down.
+press_and_turn_comp()
+{
+    xdotool mousemove --sync "$comp_x" "$comp_y"
+    sleep 0.08
+    xdotool mousedown 1
+    for i in 1 2 3; do
+        xdotool mousemove --sync "$comp_x" $((comp_y + 4 * i))
+        sleep 0.03
+    done
+    e2e_wait_for "the drag to turn the knob" -- comp_turned || e2e_fail "the drag did not turn the knob"
+}
+
+# Then, still held, out of the window (the drag goes on there) to a spot
+# where no window will be.
+press_and_turn_comp
 xdotool mousemove --sync $((comp_x + 280)) $((comp_y + 300))
 
 old_window=$WINDOW
@@ -839,14 +846,7 @@ app_report
 comp_before=$(comp_value)
 window_file_taken() { [ ! -e "$OUT/window" ]; }
 order_window() { printf '%s' "$1" >"$OUT/window.new"; mv "$OUT/window.new" "$OUT/window"; e2e_wait_for "the app to $1 its window" -- window_file_taken; }
-xdotool mousemove --sync "$comp_x" "$comp_y"
-sleep 0.08
-xdotool mousedown 1
-for i in 1 2 3; do
-    xdotool mousemove --sync "$comp_x" $((comp_y + 4 * i))
-    sleep 0.03
-done
-e2e_wait_for "the drag to turn the knob" -- comp_turned || e2e_fail "the drag did not turn the knob"
+press_and_turn_comp
 order_window hide
 window_hidden() { ! xdotool search --onlyvisible --name "^${WINDOW_NAME}\$" >/dev/null 2>&1; }
 e2e_wait_for "the window to be hidden" -- window_hidden || e2e_fail "the window stayed on the screen"

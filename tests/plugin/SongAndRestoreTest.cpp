@@ -25,6 +25,19 @@ namespace
                 return (int) i;
         return -1;
     }
+
+    // The settings a strip takes from the report are those of a strip of the
+    // same kind given the same lines directly.
+    void expectTheReportsSettings (const ChannelStripDsp& strip, const ChannelStripDsp& reference)
+    {
+        EXPECT_EQ (strip.lowCutFreq, reference.lowCutFreq);
+        EXPECT_EQ (strip.highCutFreq, reference.highCutFreq);
+        EXPECT_EQ (strip.attackMs, reference.attackMs);
+        EXPECT_EQ (strip.releaseMs, reference.releaseMs);
+        EXPECT_EQ (strip.ratio, reference.ratio);
+        EXPECT_EQ (strip.sustainMs, reference.sustainMs);
+        EXPECT_EQ (strip.boostFreqs, reference.boostFreqs);
+    }
 }
 
 //==============================================================================
@@ -276,12 +289,7 @@ TEST (ProcessorRestore, RestoredModuleGetsTheNarrowedReport)
     ChannelStripDsp reference (kickDef, p.parameters);
     reference.applyMixplanData (MixplanDataParser::filterForTrackType (whole, types[(size_t) trackIndex ("Kick")]));
     const auto& kick = *p.channelStrips[6];
-    EXPECT_EQ (kick.lowCutFreq, reference.lowCutFreq);
-    EXPECT_EQ (kick.highCutFreq, reference.highCutFreq);
-    EXPECT_EQ (kick.attackMs, reference.attackMs);
-    EXPECT_EQ (kick.releaseMs, reference.releaseMs);
-    EXPECT_EQ (kick.ratio, reference.ratio);
-    EXPECT_EQ (kick.boostFreqs, reference.boostFreqs);
+    expectTheReportsSettings (kick, reference);
     EXPECT_NE (kick.lowCutFreq, ChannelStripDsp (kickDef, p.parameters).lowCutFreq) << "the report changed something";
 
     // A room.
@@ -329,13 +337,7 @@ TEST (ProcessorRestore, StoredReportNumbersOfAnyLengthReadAsTheirValueOrZero)
     restoreAs ("Kick");
     ChannelStripDsp reference (p.channelStripDefs[6], p.parameters);
     reference.applyMixplanData (MixplanDataParser::filterForTrackType (whole, types[(size_t) trackIndex ("Kick")]));
-    const auto& kick = *p.channelStrips[6];
-    EXPECT_EQ (kick.lowCutFreq, reference.lowCutFreq);
-    EXPECT_EQ (kick.highCutFreq, reference.highCutFreq);
-    EXPECT_EQ (kick.attackMs, reference.attackMs);
-    EXPECT_EQ (kick.releaseMs, reference.releaseMs);
-    EXPECT_EQ (kick.ratio, reference.ratio);
-    EXPECT_EQ (kick.sustainMs, reference.sustainMs);
+    expectTheReportsSettings (*p.channelStrips[6], reference);
 
     restoreAs ("Drum Room");
     RoomDsp roomReference (p.roomDefs[6], p.parameters);

@@ -124,6 +124,15 @@ protected:
         return std::string ((const char*) mb.getData(), mb.getSize());
     }
 
+    // A scale file written a while ago; its modification time, so that a
+    // test can tell nothing wrote it since.
+    static juce::Time writeScaleFileAWhileAgo (const std::string& bytes)
+    {
+        writeBytes (scaleFile(), bytes);
+        scaleFile().setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (10));
+        return scaleFile().getLastModificationTime();
+    }
+
     static int trackIndex (const juce::String& name)
     {
         const auto types = getAllTrackTypes();

@@ -30,39 +30,10 @@ namespace
     };
     StandInPointer pointer;
 
-    class StandInPeer : public juce::ComponentPeer
+    // A stand-in peer that always has the keyboard focus.
+    struct StandInPeer : standin::Peer
     {
-    public:
-        explicit StandInPeer (juce::Component& c) : juce::ComponentPeer (c, 0) {}
-
-        void* getNativeHandle() const override { return nullptr; }
-        void setVisible (bool) override {}
-        void setTitle (const juce::String&) override {}
-        void setBounds (const juce::Rectangle<int>& r, bool) override { bounds = r; }
-        juce::Rectangle<int> getBounds() const override { return bounds; }
-        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
-        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
-        void setMinimised (bool) override {}
-        bool isMinimised() const override { return false; }
-        void setFullScreen (bool) override {}
-        bool isFullScreen() const override { return false; }
-        void setIcon (const juce::Image&) override {}
-        bool contains (juce::Point<int> p, bool) const override { return component.getLocalBounds().contains (p); }
-        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
-        juce::BorderSize<int> getFrameSize() const override { return {}; }
-        bool setAlwaysOnTop (bool) override { return true; }
-        void toFront (bool) override {}
-        void toBehind (juce::ComponentPeer*) override {}
-        bool isFocused() const override { return true; }
-        void grabFocus() override {}
-        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
-        void repaint (const juce::Rectangle<int>&) override {}
-        void performAnyPendingRepaintsNow() override {}
-        void setAlpha (float) override {}
-        juce::StringArray getAvailableRenderingEngines() override { return {}; }
-
-    private:
-        juce::Rectangle<int> bounds;
+        explicit StandInPeer (juce::Component& c) : standin::Peer (c) { focused = true; }
     };
 
     // The stand-in has no native window, so the pointer's shape must never
@@ -235,6 +206,15 @@ protected:
 
     static juce::Slider& compKnob (BrevantPluginAudioProcessorEditor& e) { return Access::stripPanel (e)->compKnob->slider; }
 
+    // The Kick page in a host's window.
+    struct KickPage
+    {
+        KickPage() { processor.setLastMixplanData (generatedReport(), "Kick"); }
+        BrevantPluginAudioProcessor processor;
+        HostWindow window { processor };
+        juce::Slider& knob() { return compKnob (window.page()); }
+    };
+
     static juce::Slider* firstKnob (juce::Component& c)
     {
         for (auto* child : c.getChildren())
@@ -392,10 +372,9 @@ TEST_F (LostReleaseTest, APressHeldWhileTheWindowIsHiddenEndsOnceTheButtonIsUp)
 // still gets it, as the press's window) ends it where it was let go.
 TEST_F (LostReleaseTest, ADragLeavingTheWindowGoesOnWhileTheButtonIsDown)
 {
-    BrevantPluginAudioProcessor processor;
-    processor.setLastMixplanData (generatedReport(), "Kick");
-    HostWindow window (processor);
-    auto& knob = compKnob (window.page());
+    KickPage kick;
+    auto& window = kick.window;
+    auto& knob = kick.knob();
     const auto at = window.centreOf (knob);
     press (window, at);
     move (window, at + juce::Point<float> (0.0f, 10.0f));
@@ -427,10 +406,9 @@ TEST_F (LostReleaseTest, ADragLeavingTheWindowGoesOnWhileTheButtonIsDown)
 // The drag follows every one of them and ends where the button was let go.
 TEST_F (LostReleaseTest, ADragWhoseReleaseIsOnItsWayEndsWhereItWasLetGo)
 {
-    BrevantPluginAudioProcessor processor;
-    processor.setLastMixplanData (generatedReport(), "Kick");
-    HostWindow window (processor);
-    auto& knob = compKnob (window.page());
+    KickPage kick;
+    auto& window = kick.window;
+    auto& knob = kick.knob();
     const auto at = window.centreOf (knob);
     press (window, at);
     pointer.buttonDown = false;

@@ -37,6 +37,27 @@ namespace
     };
 }
 
+namespace
+{
+    // An outer editor taken into a host's window, on a processor with a
+    // report and no track (the track page). The scale file is read when it
+    // is made.
+    struct ProcessorWithReport : BrevantPluginAudioProcessor
+    {
+        ProcessorWithReport() { setLastMixplanData (generatedReport(), {}); }
+    };
+
+    struct HostedEditor
+    {
+        HostedEditor() { host.addAndMakeVisible (outer); }
+        ~HostedEditor() { host.removeChildComponent (&outer); }
+
+        ProcessorWithReport processor;
+        juce::Component host;
+        BrevantScalableEditor outer { processor };
+    };
+}
+
 class ScaleFileTable : public EditorTest, public ::testing::WithParamInterface<ScaleFileCase> {};
 
 TEST_P (ScaleFileTable, OpensAtTheStoredScaleWithoutWritingIt)
@@ -139,11 +160,8 @@ TEST_F (EditorTest, ClosingRightAfterAResizeStillStoresIt)
 TEST_F (EditorTest, AHostsAnswerIsFittedIntoAndNotStored)
 {
     writeBytes (scaleFile(), "2.000");
-    BrevantPluginAudioProcessor p;
-    p.setLastMixplanData (generatedReport(), {});
-    juce::Component host;
-    BrevantScalableEditor outer (p);
-    host.addAndMakeVisible (outer); // taken into the host's window
+    HostedEditor hosted;
+    auto& outer = hosted.outer;
     ASSERT_EQ (outer.getWidth(), 1520);
     ASSERT_EQ (outer.getHeight(), 1224);
 
@@ -174,7 +192,6 @@ TEST_F (EditorTest, AHostsAnswerIsFittedIntoAndNotStored)
     outer.storeSettledScale();
     EXPECT_EQ (readBytes (scaleFile()), "1.500");
 
-    host.removeChildComponent (&outer);
 }
 
 TEST_F (EditorTest, AHostsAnswerInSeveralStepsIsNotStored)
@@ -182,14 +199,9 @@ TEST_F (EditorTest, AHostsAnswerInSeveralStepsIsNotStored)
     // As a VST3 host whose window does not shrink answers the Kick page at
     // 1.197 (778 x 311): first its old size for the track page (760 x 612 at
     // 1.197 is 910 x 733), then what its window leaves for the editor.
-    writeBytes (scaleFile(), "1.197");
-    scaleFile().setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (10));
-    const auto marked = scaleFile().getLastModificationTime();
-    BrevantPluginAudioProcessor p;
-    p.setLastMixplanData (generatedReport(), {});
-    juce::Component host;
-    BrevantScalableEditor outer (p);
-    host.addAndMakeVisible (outer);
+    const auto marked = writeScaleFileAWhileAgo ("1.197");
+    HostedEditor hosted;
+    auto& outer = hosted.outer;
     outer.setSize (1, 1);
     outer.setSize (910, 733);
     outer.resizeSettled();
@@ -209,7 +221,6 @@ TEST_F (EditorTest, AHostsAnswerInSeveralStepsIsNotStored)
     EXPECT_EQ (readBytes (scaleFile()), "1.197");
     EXPECT_EQ (scaleFile().getLastModificationTime(), marked);
 
-    host.removeChildComponent (&outer);
 }
 
 namespace
@@ -221,10 +232,10 @@ namespace
     // has to make a new back buffer (the framework lets it go after three
     // seconds without a paint) sends the peer's own record of the size to
     // the window system again.
-    class X11LikePeer : public juce::ComponentPeer
+    class X11LikePeer : public standin::Peer
     {
     public:
-        explicit X11LikePeer (juce::Component& c) : juce::ComponentPeer (c, 0) {}
+        explicit X11LikePeer (juce::Component& c) : standin::Peer (c) {}
 
         // Seconds without a paint: the back buffer goes.
         void idle() { performAnyPendingRepaintsNow(); hasBackBuffer = false; }
@@ -238,7 +249,6 @@ namespace
         }
 
         void setBounds (const juce::Rectangle<int>& r, bool) override { bounds = windowSystemBounds = r; }
-        juce::Rectangle<int> getBounds() const override { return bounds; }
         void repaint (const juce::Rectangle<int>&) override { dirty = true; }
         void performAnyPendingRepaintsNow() override
         {
@@ -250,30 +260,8 @@ namespace
             hasBackBuffer = true;
         }
 
-        void* getNativeHandle() const override { return nullptr; }
-        void setVisible (bool) override {}
-        void setTitle (const juce::String&) override {}
-        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
-        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
-        void setMinimised (bool) override {}
-        bool isMinimised() const override { return false; }
-        void setFullScreen (bool) override {}
-        bool isFullScreen() const override { return false; }
-        void setIcon (const juce::Image&) override {}
-        bool contains (juce::Point<int> p, bool) const override { return component.getLocalBounds().contains (p); }
-        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
-        juce::BorderSize<int> getFrameSize() const override { return {}; }
-        bool setAlwaysOnTop (bool) override { return true; }
-        void toFront (bool) override {}
-        void toBehind (juce::ComponentPeer*) override {}
-        bool isFocused() const override { return false; }
-        void grabFocus() override {}
-        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
-        void setAlpha (float) override {}
-        juce::StringArray getAvailableRenderingEngines() override { return {}; }
-
     private:
-        juce::Rectangle<int> bounds, windowSystemBounds;
+        juce::Rectangle<int> windowSystemBounds;
         bool hasBackBuffer = true, dirty = false;
     };
 
@@ -377,11 +365,8 @@ TEST_F (EditorTest, TheWaitForTheHostsAnswerEndsOnceTheHostIsStill)
     // back (the Standalone, the framework's own VST3 hosting): a page change
     // asks for 760 x 612, nothing answers, and once the settle time has
     // passed, the user's resize of the host's window is the user's.
-    BrevantPluginAudioProcessor p;
-    p.setLastMixplanData (generatedReport(), {});
-    juce::Component host;
-    BrevantScalableEditor outer (p);
-    host.addAndMakeVisible (outer);
+    HostedEditor hosted;
+    auto& outer = hosted.outer;
     outer.resizeSettled();
 
     outer.getContent().setState (UiState::songPage);
@@ -403,7 +388,6 @@ TEST_F (EditorTest, TheWaitForTheHostsAnswerEndsOnceTheHostIsStill)
     EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
     EXPECT_FALSE (outer.hasUnstoredScale());
 
-    host.removeChildComponent (&outer);
 }
 
 TEST_F (EditorTest, AnAnswerAFewPixelsOffTheRequestIsTheHostsWhenItComes)
@@ -411,14 +395,9 @@ TEST_F (EditorTest, AnAnswerAFewPixelsOffTheRequestIsTheHostsWhenItComes)
     // A VST3 host that answers 1130 x 452 for 1129 x 452, after its other
     // resizes settled: not the user's scale, and the file keeps its bytes
     // and its time.
-    writeBytes (scaleFile(), "1.737");
-    scaleFile().setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (10));
-    const auto marked = scaleFile().getLastModificationTime();
-    BrevantPluginAudioProcessor p;
-    p.setLastMixplanData (generatedReport(), {});
-    juce::Component host;
-    BrevantScalableEditor outer (p);
-    host.addAndMakeVisible (outer);
+    const auto marked = writeScaleFileAWhileAgo ("1.737");
+    HostedEditor hosted;
+    auto& outer = hosted.outer;
     outer.resizeSettled();
 
     outer.getContent().onTrackButtonClicked (trackIndex ("Kick")); // 650 x 260 at 1.737
@@ -441,7 +420,6 @@ TEST_F (EditorTest, AnAnswerAFewPixelsOffTheRequestIsTheHostsWhenItComes)
     outer.setSize (1132, 453);
     EXPECT_TRUE (outer.hasUnstoredScale());
 
-    host.removeChildComponent (&outer);
 }
 
 TEST_F (EditorTest, ACollapsedWindowIsNoOnesScale)

@@ -16,10 +16,13 @@ namespace standin
     // applications (see StandInWindow.cpp).
     void ignoreWindowSystemErrors();
 
+    // A peer with no window system behind it: it keeps its bounds and
+    // focus itself. Tests that need more of a window system's ways derive
+    // from it.
     class Peer : public juce::ComponentPeer
     {
     public:
-        Peer (juce::Component& c, void* nativeHandleToUse) : juce::ComponentPeer (c, 0), nativeHandle (nativeHandleToUse) {}
+        Peer (juce::Component& c, void* nativeHandleToUse = nullptr) : juce::ComponentPeer (c, 0), nativeHandle (nativeHandleToUse) {}
 
         bool focused = false;
 
@@ -49,9 +52,11 @@ namespace standin
         void setAlpha (float) override {}
         juce::StringArray getAvailableRenderingEngines() override { return {}; }
 
+    protected:
+        juce::Rectangle<int> bounds;
+
     private:
         void* const nativeHandle;
-        juce::Rectangle<int> bounds;
     };
 
     // The host's window: large enough for every page at scale 1, so editor
