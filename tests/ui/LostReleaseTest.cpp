@@ -209,8 +209,13 @@ protected:
     // The Kick page in a host's window.
     struct KickPage
     {
-        KickPage() { processor.setLastMixplanData (generatedReport(), "Kick"); }
-        BrevantPluginAudioProcessor processor;
+        // The song is the processor's before the window opens, as when a host
+        // opens the editor of an instance already set up.
+        struct KickProcessor : BrevantPluginAudioProcessor
+        {
+            KickProcessor() { setLastMixplanData (generatedReport(), "Kick"); }
+        };
+        KickProcessor processor;
         HostWindow window { processor };
         juce::Slider& knob() { return compKnob (window.page()); }
     };
