@@ -105,7 +105,7 @@ public:
 
     // How long resizes must be still before the host's answer is over and a
     // user's scale is stored.
-    static constexpr int settleMs = 400;
+    static constexpr int settleMs = 1000;
 
     // How far, in pixels on either side, a host's answer may be off the size
     // asked for.

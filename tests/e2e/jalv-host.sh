@@ -611,12 +611,13 @@ expect_no_manual
 
 e2e_step "17 Kick, then the user resizes jalv's window: the page follows and the scale is stored"
 # jalv answers the Kick page's request with its own area at once; a user
-# who then looks at the page and resizes jalv's window (a second later)
-# chooses the page's size: the area becomes 845 x 338 below jalv's menu
+# who then looks at the page and resizes jalv's window (two seconds later,
+# when the editor has long stopped waiting for the host) chooses the page's
+# size: the area becomes 845 x 338 below jalv's menu
 # bar, Kick's 650 x 260 at 1.3.
 click_page 231 90
 expect_page_whole "Kick page" "$KICK_PAGE"
-sleep 1
+sleep 2
 scale_before_resize=$(scale_file_state)
 read -r _ _ _ hh <<<"$(window_rect "$HOST_WINDOW")"
 xdotool windowsize "$HOST_WINDOW" 845 $((338 + hh - AREA_H))

@@ -215,16 +215,17 @@ e2e_apart_from_last_press()
 }
 
 # A click: press and release at one spot. With a third argument, the press is
-# held that many seconds (a slow click).
+# held that many seconds (a slow click). Press and release go out from one
+# process: the framework takes a press held past 300 ms (by the X server's
+# times) for a long press, which opens no value box, and starting a second
+# program on a busy machine can take that long.
 e2e_click()
 {
     e2e_apart_from_last_press "$1" "$2"
     xdotool mousemove --sync "$1" "$2"
     sleep 0.08
     e2e_pressed_at "$1" "$2"
-    xdotool mousedown 1
-    sleep "${3:-0.05}"
-    xdotool mouseup 1
+    xdotool mousedown 1 sleep "${3:-0.05}" mouseup 1
     E2E_SENT_PRESSES=$((E2E_SENT_PRESSES + 1))
     E2E_SENT_RELEASES=$((E2E_SENT_RELEASES + 1))
     e2e_after_input

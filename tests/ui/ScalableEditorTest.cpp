@@ -387,7 +387,34 @@ TEST_F (EditorTest, TheWaitForTheHostsAnswerEndsOnceTheHostIsStill)
     outer.setSize (1250, 705);
     EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
     EXPECT_FALSE (outer.hasUnstoredScale());
+    outer.resizeSettled();
 
+    // A host on a busy machine answers late: more than half a second after
+    // the request, its resize is still its answer. The wait ends on its own,
+    // and the user's resize after it is stored.
+    outer.getContent().setState (UiState::trackPage);
+    const auto runFor = [] (juce::uint32 ms)
+    {
+        const auto until = juce::Time::getMillisecondCounter() + ms;
+        while (juce::Time::getMillisecondCounter() < until)
+        {
+            pumpMessages();
+            juce::Thread::sleep (5);
+        }
+    };
+    runFor (600);
+    outer.setSize (1336, 1076); // jalv's own area, far from the request
+    EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
+    EXPECT_FALSE (outer.hasUnstoredScale());
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (outer.isWaitingForTheHost() && juce::Time::getMillisecondCounter() < deadline)
+        runFor (20);
+    ASSERT_FALSE (outer.isWaitingForTheHost());
+    outer.setSize (1520, 1224);
+    EXPECT_FLOAT_EQ (outer.getScale(), 2.0f);
+    outer.resizeSettled();
+    EXPECT_EQ (readBytes (scaleFile()), "2.000");
 }
 
 TEST_F (EditorTest, AnAnswerAFewPixelsOffTheRequestIsTheHostsWhenItComes)
