@@ -1,80 +1,105 @@
 #include "ui/PageChangeGuard.h"
 
+#include <cmath>
+
 PageChangeGuard::PageChangeGuard (juce::Component& pageToGuard)
     : page (pageToGuard)
 {
     setName ("pageChangeGuard");
-    setInterceptsMouseClicks (false, false);
+    setAlwaysOnTop (true);
     setWantsKeyboardFocus (false);
     setMouseClickGrabsKeyboardFocus (false);
-    setVisible (false);
+    setAccessible (false);
+    page.addMouseListener (&watcher, true);
 }
 
-bool PageChangeGuard::continuesAMultiClickFrom (int press, int clicks, int pressesAtChange) noexcept
+PageChangeGuard::~PageChangeGuard()
 {
-    // The multi-click's first press is clicks - 1 presses before this one.
-    return clicks > 1 && press - (clicks - 1) <= pressesAtChange;
+    page.removeMouseListener (&watcher);
 }
 
-bool PageChangeGuard::isArmed() const
+bool PageChangeGuard::continuesThePressBefore (juce::Time pressTime, juce::Point<float> pressAt, juce::ModifierKeys pressButtons,
+                                               juce::Time beforeTime, juce::Point<float> beforeAt, juce::ModifierKeys beforeButtons,
+                                               bool touch) noexcept
 {
-    return isCurrentlyModal (false);
+    const float tolerance = touch ? 25.0f : 8.0f;
+    return pressTime - beforeTime < juce::RelativeTime::milliseconds (juce::MouseEvent::getDoubleClickTimeout())
+        && std::abs (pressAt.x - beforeAt.x) < tolerance
+        && std::abs (pressAt.y - beforeAt.y) < tolerance
+        && pressButtons.withOnlyMouseButtons() == beforeButtons.withOnlyMouseButtons();
+}
+
+void PageChangeGuard::parentSizeChanged()
+{
+    setBounds (page.getLocalBounds());
 }
 
 void PageChangeGuard::pageChanged()
 {
-    pressesAtChange = juce::Desktop::getInstance().getMouseButtonClickCounter();
-    lastPressJudged = pressesAtChange;
-    swallowedPress = -1;
-    swallowedReleaseToCome = false;
-
-    if (page.isShowing() && ! isCurrentlyModal (false))
-        enterModalState (false);
+    setBounds (page.getLocalBounds());
+    armed = page.isShowing();
 }
 
 void PageChangeGuard::disarm()
 {
-    // Hidden, the guard stops being modal; exitModalState would also bring
-    // the other modal windows of the process to the front.
-    setVisible (false);
+    armed = false;
 }
 
-bool PageChangeGuard::canModalEventBeSentToComponent (const juce::Component* target)
+bool PageChangeGuard::hitTest (int x, int y)
 {
-    // Other windows' events are theirs.
-    if (target == nullptr || ! (target == &page || page.isParentOf (target)))
-        return true;
-
-    auto& desktop = juce::Desktop::getInstance();
-    const auto mouse = desktop.getMainMouseSource();
-    const int press = desktop.getMouseButtonClickCounter();
-
-    // A new press is judged when its own event asks, while the framework's
-    // count of its clicks still holds (it turns to 1 once a press has been
-    // held or dragged).
-    if (press != lastPressJudged)
-    {
-        lastPressJudged = press;
-        if (! continuesAMultiClickFrom (press, mouse.getNumberOfMultipleClicks(), pressesAtChange))
-        {
-            disarm();
-            return true;
-        }
-        swallowedPress = press;
-        swallowedReleaseToCome = true;
-    }
-
-    if (press != swallowedPress)
-        return true;
-
-    // The swallowed press and its drag; then its release, which is the
-    // first event asked about once the button is up.
-    if (mouse.isDragging())
+    if (! armed)
         return false;
-    if (swallowedReleaseToCome)
-    {
-        swallowedReleaseToCome = false;
+
+    // Only a press on its way in: the window system has reported the button
+    // down, the framework has not taken the press yet. The press before it
+    // must be this page's (a press elsewhere breaks any multi-click), and
+    // near enough to be continued.
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() || source.isDragging()
+        || juce::Desktop::getInstance().getMouseButtonClickCounter() != lastPressHere)
         return false;
-    }
-    return true;
+
+    const auto at = localPointToGlobal (juce::Point<int> (x, y)).toFloat();
+    const auto before = source.getLastMouseDownPosition();
+    const float tolerance = source.isTouch() ? 25.0f : 8.0f;
+    return std::abs (at.x - before.x) < tolerance + 1.0f && std::abs (at.y - before.y) < tolerance + 1.0f;
+}
+
+void PageChangeGuard::mouseEnter (const juce::MouseEvent& event)
+{
+    // The pointer is only ever handed to the guard with a press on its way
+    // in; the event carries the press's time and place.
+    if (! armed)
+        return;
+
+    const auto& source = event.source;
+    if (continuesThePressBefore (event.eventTime, localPointToGlobal (event.position), juce::ModifierKeys::currentModifiers,
+                                 source.getLastMouseDownTime(), source.getLastMouseDownPosition(), lastPressButtons,
+                                 source.isTouch()))
+        return;
+
+    disarm();
+    giveThePointerBack (event);
+}
+
+void PageChangeGuard::giveThePointerBack (const juce::MouseEvent& event)
+{
+    // The same spot and time with no button down: the framework looks again
+    // for what lies under the pointer and finds what the guard covered, and
+    // the press on its way in goes there.
+    if (auto* peer = getPeer())
+        peer->handleMouseEvent (event.source.getType(), peer->globalToLocal (localPointToGlobal (event.position)),
+                                juce::ModifierKeys::currentModifiers.withoutMouseButtons(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                event.eventTime.toMilliseconds(), {}, event.source.getIndex());
+}
+
+void PageChangeGuard::PressWatcher::mouseDown (const juce::MouseEvent& event)
+{
+    guard.lastPressHere = juce::Desktop::getInstance().getMouseButtonClickCounter();
+    guard.lastPressButtons = event.mods.withOnlyMouseButtons();
+
+    // A press the guard did not take is a click of its own on the new page.
+    if (event.eventComponent != &guard)
+        guard.disarm();
 }

@@ -75,7 +75,7 @@ BrevantPluginAudioProcessorEditor::BrevantPluginAudioProcessorEditor (BrevantPlu
     nameAfterRole (checkView, "checkView");
     addChildComponent (checkView);
 
-    addChildComponent (pageChangeGuard);
+    addAndMakeVisible (pageChangeGuard);
 
     prefillSongControls();
     updateSongBadge();

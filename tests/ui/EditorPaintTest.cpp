@@ -5,7 +5,7 @@
 namespace
 {
     // The editor's children, bottom to top, but for the page-change guard,
-    // which has no size and draws nothing.
+    // which draws nothing.
     juce::Array<juce::Component*> drawnChildren (BrevantPluginAudioProcessorEditor& e)
     {
         juce::Array<juce::Component*> drawn;

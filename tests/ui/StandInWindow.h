@@ -142,11 +142,14 @@ protected:
         pumpMessages();
     }
 
-    // One mouse event, this many milliseconds after the last one.
+    // One mouse event, this many milliseconds after the last one. The
+    // framework's record of the buttons changes first, as a window system's
+    // report of a press or release changes it before the event is handled.
     void mouse (juce::Point<float> at, juce::ModifierKeys mods, int millisecondsLater)
     {
         plainCursors (window);
         clock += millisecondsLater;
+        juce::ModifierKeys::currentModifiers = mods;
         window.peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                        juce::MouseInputSource::defaultPressure,
                                        juce::MouseInputSource::defaultOrientation, clock);
