@@ -16,6 +16,14 @@
 //   late-off-by-one
 //               grants every size, then 0.7 s later (past the editor's settle
 //               time) answers it once more a pixel wider, as a VST3 host did.
+// BREVANT_TEST_EDITORS=2 opens a second instance beside the first, as a host
+// shows two plug-in windows at once: its own processor, fed by its own fake
+// audio thread, and its editor in a window named "Brevant Editor Test 2" at
+// x = 960. Then each editor gets a native window of its own inside its host
+// window, as the plug-in formats embed an editor, and the host window follows
+// the editor's size. The report then also holds the second one's page, track, report
+// and Kick's Comp value ("page2", "activeTrackType2", "reportHash2",
+// "kickThreshold2").
 //
 // The driving script talks to it with signals:
 //   SIGUSR1  write the report (see writeReport) into the output folder
@@ -300,27 +308,49 @@ namespace
 
     // The host's window: undecorated, at the screen origin, always as large as
     // the editor it holds.
-    class HostWindow : public juce::Component
+    class HostWindow : public juce::Component,
+                       private juce::ComponentListener,
+                       private juce::KeyListener
     {
     public:
         enum class Kind { grants, keepsSize, lateOffByOne };
 
-        HostWindow (juce::AudioProcessorEditor* editorToShow, Kind hostKind)
-            : editor (editorToShow), kind (hostKind)
+        HostWindow (juce::AudioProcessorEditor* editorToShow, Kind hostKind,
+                    const juce::String& name = "Brevant Editor Test", int x = 0, bool embedEditor = false)
+            : editor (editorToShow), kind (hostKind), embedded (embedEditor)
         {
-            setName ("Brevant Editor Test");
+            setName (name);
             setOpaque (true);
             addMouseListener (&tracker, true);
-            addAndMakeVisible (*editor);
+            if (! embedded)
+                addAndMakeVisible (*editor);
             editor->setTopLeftPosition (0, 0);
             setSize (editor->getWidth(), editor->getHeight());
-            setTopLeftPosition (0, 0);
+            setTopLeftPosition (x, 0);
             addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
             setVisible (true);
+            if (embedded)
+            {
+                editor->addMouseListener (&tracker, true);
+                editor->addKeyListener (this);
+                editor->addComponentListener (this);
+                editor->addToDesktop (0, getWindowHandle());
+                editor->setVisible (true);
+            }
             toFront (true);
         }
 
-        ~HostWindow() override { removeMouseListener (&tracker); }
+        ~HostWindow() override
+        {
+            removeMouseListener (&tracker);
+            if (embedded)
+            {
+                editor->removeMouseListener (&tracker);
+                editor->removeKeyListener (this);
+                editor->removeComponentListener (this);
+                editor->removeFromDesktop();
+            }
+        }
 
         juce::AudioProcessorEditor& getEditor() { return *editor; }
         const MouseTracker& mouseInput() const { return tracker; }
@@ -336,11 +366,24 @@ namespace
             return false;
         }
 
+        // The same for an editor in a window of its own.
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
+        bool keyStateChanged (bool isKeyDown, juce::Component*) override { return keyStateChanged (isKeyDown); }
+
+        // An editor in a window of its own asks for its size: granted.
+        void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+        {
+            if (wasResized)
+                setSize (editor->getWidth(), editor->getHeight());
+        }
+
         // Draws whatever is waiting to be drawn, so a screenshot taken after
         // the next report shows the state that report describes.
         void paintPendingAreas()
         {
             if (auto* peer = getPeer())
+                peer->performAnyPendingRepaintsNow();
+            if (auto* peer = editor->getPeer(); embedded && peer != nullptr)
                 peer->performAnyPendingRepaintsNow();
         }
 
@@ -401,9 +444,19 @@ namespace
         // scaling and placing.
         juce::Rectangle<int> pageBounds()
         {
+            // The editor sits at the window's origin, as a child or in a
+            // native window of its own.
             if (auto* page = findPage (*editor))
-                return getLocalArea (page, page->getLocalBounds());
+                return editor->getLocalArea (page, page->getLocalBounds());
             return {};
+        }
+
+        // The page shown: 1 song, 2 track, 3 module; 0 without the main editor.
+        int page()
+        {
+            if (auto* main = dynamic_cast<BrevantPluginAudioProcessorEditor*> (findPage (*editor)))
+                return (int) main->getUiState();
+            return 0;
         }
 
         bool pageChangeGuardArmed()
@@ -432,6 +485,7 @@ namespace
         long releasedKeys = 0;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         const Kind kind;
+        const bool embedded;
         bool answering = false;
     };
 }
@@ -465,6 +519,14 @@ public:
         processor->prepareToPlay (sampleRate, blockSize);
         audio = std::make_unique<FakeAudioThread> (*processor, sampleRate, blockSize, speed);
 
+        if (juce::SystemStats::getEnvironmentVariable ("BREVANT_TEST_EDITORS", "1") == "2")
+        {
+            secondProcessor = std::make_unique<BrevantPluginAudioProcessor>();
+            secondProcessor->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+            secondProcessor->prepareToPlay (sampleRate, blockSize);
+            secondAudio = std::make_unique<FakeAudioThread> (*secondProcessor, sampleRate, blockSize, speed);
+        }
+
         openEditor();
         startTimer (20);
     }
@@ -473,10 +535,15 @@ public:
     {
         stopTimer();
         window.reset();
+        secondWindow.reset();
         audio.reset();
+        secondAudio.reset();
         if (processor != nullptr)
             processor->releaseResources();
+        if (secondProcessor != nullptr)
+            secondProcessor->releaseResources();
         processor.reset();
+        secondProcessor.reset();
     }
 
     void systemRequestedQuit() override { quitRequested.store (true); }
@@ -489,10 +556,12 @@ private:
         {
             stopTimer();
             window.reset();
+            secondWindow.reset();
             // Let anything the editor posted before it went run against nothing.
             juce::MessageManager::callAsync ([this]
             {
                 audio.reset();
+                secondAudio.reset();
                 writeReport();
                 quit();
             });
@@ -504,6 +573,7 @@ private:
             reopenRequests.fetch_sub (1);
             stopTimer();
             window.reset();
+            secondWindow.reset();
             juce::MessageManager::callAsync ([this]
             {
                 openEditor();
@@ -548,7 +618,10 @@ private:
                         : host == "late-off-by-one" ? HostWindow::Kind::lateOffByOne
                         : HostWindow::Kind::grants;
         if (auto* editor = processor->createEditorIfNeeded())
-            window = std::make_unique<HostWindow> (editor, kind);
+            window = std::make_unique<HostWindow> (editor, kind, "Brevant Editor Test", 0, secondProcessor != nullptr);
+        if (secondProcessor != nullptr)
+            if (auto* editor = secondProcessor->createEditorIfNeeded())
+                secondWindow = std::make_unique<HostWindow> (editor, kind, "Brevant Editor Test 2", 960, true);
     }
 
     // Writes widgets.txt (see describeComponents), state.xml (the processor's
@@ -610,13 +683,17 @@ private:
             add ("lastMouseEvent", juce::String (mouse.last.x) + "," + juce::String (mouse.last.y));
             add ("mousePresses", juce::String (mouse.presses()));
             add ("mouseReleases", juce::String (mouse.releases()));
-            add ("keyReleases", juce::String (window->keyReleases()));
+            // Keys typed into either window: the script counts what it sent.
+            add ("keyReleases", juce::String (window->keyReleases() + (secondWindow != nullptr ? secondWindow->keyReleases() : 0)));
             add ("focus", describeFocus());
             const auto page = window->pageBounds();
             add ("pageBounds", juce::String (page.getX()) + "," + juce::String (page.getY()) + ","
                                    + juce::String (page.getWidth()) + "," + juce::String (page.getHeight()));
             add ("windowSize", juce::String (window->getWidth()) + "x" + juce::String (window->getHeight()));
             add ("pageChangeGuardArmed", window->pageChangeGuardArmed() ? "1" : "0");
+            add ("page", juce::String (window->page()));
+            if (auto* threshold = p.parameters.getRawParameterValue ("kick_threshold"))
+                add ("kickThreshold", juce::String (threshold->load(), 3));
             if (auto* outer = window->scalableEditor())
             {
                 add ("scale", juce::String (outer->getScale(), 3));
@@ -625,10 +702,25 @@ private:
             window->paintPendingAreas();
         }
 
+        if (secondProcessor != nullptr)
+        {
+            auto& q = *secondProcessor;
+            {
+                const juce::ScopedLock sl (q.stateLock);
+                add ("activeTrackType2", q.activeTrackType);
+                add ("reportHash2", juce::String::toHexString (q.mixplanRawText.hashCode64()));
+            }
+            add ("page2", juce::String (secondWindow != nullptr ? secondWindow->page() : 0));
+            if (auto* threshold = q.parameters.getRawParameterValue ("kick_threshold"))
+                add ("kickThreshold2", juce::String (threshold->load(), 3));
+            if (secondWindow != nullptr)
+                secondWindow->paintPendingAreas();
+        }
+
         if (window != nullptr)
         {
             juce::StringArray widgets;
-            describeComponents (*window, window->getEditor(), widgets);
+            describeComponents (window->getEditor(), window->getEditor(), widgets);
             outputFolder.getChildFile ("widgets.txt").replaceWithText (widgets.joinIntoString ("\n") + "\n", false, false, "\n");
         }
 
@@ -645,6 +737,11 @@ private:
     std::unique_ptr<BrevantPluginAudioProcessor> processor;
     std::unique_ptr<FakeAudioThread> audio;
     std::unique_ptr<HostWindow> window;
+
+    // The second instance, when asked for.
+    std::unique_ptr<BrevantPluginAudioProcessor> secondProcessor;
+    std::unique_ptr<FakeAudioThread> secondAudio;
+    std::unique_ptr<HostWindow> secondWindow;
 };
 
 START_JUCE_APPLICATION (EditorTestApp)

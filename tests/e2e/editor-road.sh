@@ -8,7 +8,9 @@
 # Then, each in a fresh process and HOME: a last song from an earlier session
 # fills the song page, a song applies where the last-song file cannot be
 # written, and a drag of the window's corner scales the editor, is stored and
-# comes back when the editor opens again.
+# comes back when the editor opens again; and two instances side by side,
+# each editor in a window of its own, where every click, drag and key acts in
+# the window it was made in.
 #
 # Usage: editor-road.sh <editor test app> <gallery folder> [audio speed factor]
 #
@@ -619,6 +621,79 @@ e2e_expect "key box" "$(widget_text ComboBox 2)" "D"
 e2e_expect "song applied" "$(app_value songApplied)" 0
 app_quit
 e2e_expect "last-song.xml as it was" "$(cat "$LAST_SONG")" '<song tempo="300" tuning="400" keyRoot="14" major="yes"/>'
+
+e2e_step "two instances side by side: each click acts in its own window"
+# The second window's page is the first's at x + 960 (the pages are at most
+# 760 wide). Every page-changing control in both orders: the window clicked
+# second must change its page, the other must stay where it went.
+fresh_home home-two
+export BREVANT_TEST_EDITORS=2
+app_start
+unset BREVANT_TEST_EDITORS
+SECOND_WINDOW=$(e2e_wait_window "$WINDOW_NAME 2") || e2e_die "the second editor's window did not appear"
+second=960
+pages_are() { value_is page "$1" && value_is page2 "$2"; }
+expect_pages()
+{
+    soon pages_are "$1" "$2"
+    e2e_expect "pages of the first and second window" "$(app_value page) $(app_value page2)" "$1 $2"
+}
+# click_in <x offset of the window> x y
+click_in() { e2e_click $(( $1 + $2 )) "$3"; }
+expect_pages 1 1
+
+for order in "0 $second" "$second 0"; do
+    read -r one other <<<"$order"
+    e2e_log "-- the window at x = $one first"
+    at() { [ "$1" -eq 0 ] && echo "$2 $3" || echo "$3 $2"; }
+    click_in "$one" 380 408;   expect_pages $(at "$one" 2 1)
+    click_in "$other" 380 408; expect_pages 2 2
+    click_in "$other" 231 90;  expect_pages $(at "$other" 3 2)
+    click_in "$one" 231 90;    expect_pages 3 3
+    e2e_expect "tracks" "$(app_value activeTrackType) $(app_value activeTrackType2)" "Kick Kick"
+    click_in "$one" 53 37;     expect_pages $(at "$one" 2 3)
+    click_in "$other" 53 37;   expect_pages 2 2
+    click_in "$other" 86 398;  expect_pages $(at "$other" 1 2)
+    click_in "$one" 86 398;    expect_pages 1 1
+done
+
+e2e_step "two instances: a knob typed into and dragged in one window moves only its own"
+click_in 0 380 408;      expect_pages 2 1
+click_in "$second" 380 408; expect_pages 2 2
+click_in "$second" 231 90;  expect_pages 2 3
+click_in 0 231 90;       expect_pages 3 3
+app_report
+first_comp=$(app_value kickThreshold)
+IFS=, read -r kx ky kw kh <<<"$(awk -F'|' '$1 == "Slider" && $2 == "comp" && $4 == 1 { print $5; exit }' "$OUT/widgets.txt")"
+click_in "$second" $((kx + kw / 2)) $((ky + kh - 10))
+e2e_type "-12.5"
+e2e_key Return
+soon value_is kickThreshold2 "-12.500"
+e2e_expect "second window's Comp" "$(app_value kickThreshold2)" "-12.500"
+e2e_expect "first window's Comp" "$(app_value kickThreshold)" "$first_comp"
+# Down: the value falls, from where a stray drag of the first window's knob
+# (at the top of its range) would show too.
+e2e_drag $((second + kx + kw / 2)) $((ky + kh / 2 - 10)) $((second + kx + kw / 2)) $((ky + kh / 2 + 50))
+app_report
+awk -v v="$(app_value kickThreshold2)" 'BEGIN { exit !(v != "" && v + 0 < -12.5) }' \
+    && e2e_log "ok   the drag turned the second window's Comp down ($(app_value kickThreshold2))" \
+    || e2e_fail "the drag left the second window's Comp at $(app_value kickThreshold2)"
+e2e_expect "first window's Comp" "$(app_value kickThreshold)" "$first_comp"
+
+e2e_step "two instances, both guarded: a double click on one badge goes to its song page once"
+click_in 0 53 37;        expect_pages 2 3
+click_in "$second" 53 37;   expect_pages 2 2
+for badge_of in 0 "$second"; do
+    e2e_double_click $((badge_of + 86)) 398
+    if [ "$badge_of" -eq 0 ]; then expect_pages 1 2; else expect_pages 2 1; fi
+    if [ "$badge_of" -eq 0 ]; then
+        # Both guarded again: the first window's page changed last.
+        click_in "$second" 86 398; expect_pages 1 1
+        click_in "$second" 380 408; expect_pages 1 2
+        click_in 0 380 408;        expect_pages 2 2
+    fi
+done
+app_quit
 
 e2e_step "with no room for the last-song file the song still applies"
 fresh_home home-unwritable
