@@ -160,6 +160,15 @@ namespace CheckedNumber
         return negative ? -magnitude : magnitude;
     }
 
+    std::optional<double> leadingNumber (const juce::String& text) noexcept
+    {
+        bool negative = false;
+        Extent extent;
+        if (! measure (skipBlanksAndSign (text.getCharPointer().getAddress(), negative), true, extent))
+            return std::nullopt;
+        return leadingDouble (text, Syntax::scientific);
+    }
+
     int leadingInt (const juce::String& text) noexcept
     {
         // One past int's magnitude, so that the negative end is reachable too.

@@ -3,20 +3,30 @@
 #include "engine/CheckedNumber.h"
 #include "engine/Definitions.h"
 
-#include <cmath>
-
 namespace
 {
-// A parameter's text comes from a knob's text box or a host's generic editor:
-// whatever a person typed. The framework's own readers for it overflow on a
-// long exponent or digit run, so the parameters read it with the checked
-// reader, otherwise as the framework does. An infinity is held at an end of
-// the range by the parameter; "nan" reads as unreadable text, 0.
-float valueFromText (const juce::String& text)
+// A knob's parameter. Its text comes from the knob's value box or a host's
+// generic editor: whatever a person typed, read with the checked reader (the
+// framework's own overflows on a long exponent or digit run). A typo must not
+// move the setting, so text that starts with no finite number ("abc",
+// nothing, "nan", "inf") gives the value the parameter has now, and the box
+// or the host sets what is already set. Digits beyond the range, however
+// many, are held at its end.
+class TypedFloatParameter final : public juce::AudioParameterFloat
 {
-    const double value = CheckedNumber::leadingDouble (text, CheckedNumber::Syntax::scientific);
-    return std::isnan (value) ? 0.0f : (float) value;
-}
+public:
+    using juce::AudioParameterFloat::AudioParameterFloat;
+
+    float getValueForText (const juce::String& text) const override
+    {
+        const auto number = CheckedNumber::leadingNumber (text);
+        if (! number.has_value())
+            return convertTo0to1 (get());
+
+        const auto& range = getNormalisableRange();
+        return convertTo0to1 ((float) juce::jlimit ((double) range.start, (double) range.end, *number));
+    }
+};
 
 bool switchFromText (const juce::String& text)
 {
@@ -35,10 +45,9 @@ class LayoutBuilder
 public:
     void addFloat (const juce::String& id, const juce::String& name, float start, float end, float step, float defaultValue)
     {
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                                 juce::NormalisableRange<float> (start, end, step, 1.0f),
-                                                                 defaultValue,
-                                                                 juce::AudioParameterFloatAttributes().withValueFromStringFunction (valueFromText)));
+        layout.add (std::make_unique<TypedFloatParameter> (juce::ParameterID { id, 1 }, name,
+                                                           juce::NormalisableRange<float> (start, end, step, 1.0f),
+                                                           defaultValue));
     }
 
     void addBool (const juce::String& id, const juce::String& name)

@@ -3,20 +3,17 @@
 // Keeps the main editor's keyboard focus where the user put it.
 //
 // - The editor itself is the resting place of the focus: after a page change
-//   it holds the focus, so Return or space reach no button the user did not
-//   pick. Clicks on buttons leave the focus where it is (Tab still reaches
-//   them, which is a deliberate choice), and the framework never picks a
-//   child by itself (the editor's traverser has no default component).
-// - Inside a host's window, a window manager that focuses the host's
-//   top-level window on every click takes the X focus away from the editor's
-//   window just before the press arrives, and the press gives it back. When
-//   the X focus returns, which may be after the press already focused what
-//   the user clicked, the framework hands the focus on its own to the
-//   component that had it when the X focus left, or to the editor. Only such
-//   a move is undone: the user's last choice (what a click focused, Tab, or
-//   the editor's own code) gets the focus back. Focus that moves into the
-//   chosen component's own parts (a value box's text editor) is the user's,
-//   and so is anything a click or the code focused.
+//   it holds it, so Return or space press nothing the user did not pick.
+//   Clicks on buttons leave the focus where it is (Tab still reaches them),
+//   and the framework never picks a child by itself (the editor's traverser
+//   has no default component).
+// - The user's last choice holds the focus: what a click focused, Tab, or
+//   the editor's own give(); focus moving into the chosen component's own
+//   parts (a value box's text editor) is the user's too. A move the
+//   framework makes on its own when the window gets the X focus back (to the
+//   component that had it when it left, or to the editor) is undone, since a
+//   window manager may take the X focus away for a click and return it after
+//   the click has focused something.
 //
 // Threads: message thread only (mouse, key and focus callbacks).
 

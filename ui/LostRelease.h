@@ -1,31 +1,20 @@
 #pragma once
 
-// Ends a press whose release never reaches the editor's window.
+// Ends a press that began in the editor once its release can no longer reach
+// the editor's window, so that the framework never goes on believing a
+// button is held (its record of the buttons, ModifierKeys::currentModifiers,
+// included).
 //
-// The framework learns that a mouse button went up only from the window that
-// took the press. When that window goes away with the button still down (a
-// host deletes the editor, or hides its window and shows it again later), the
-// release goes to some other window and the framework goes on believing the
-// button is held: the next pointer move over the editor counts as a drag (a
-// plain hover turned a knob) and the next press as no change (a quick click
-// did nothing). On Linux the framework's record of the buttons
-// (ModifierKeys::currentModifiers) stays down as well, and every new window
-// starts from it.
-//
-// - While a press that began in the editor is held, the window system is
-//   asked now and then whether the editor's window can still be seen (see
-//   WindowSystemState). While it can, the press's window keeps the pointer
-//   and gets the release itself, however late the message thread handles
-//   it, so nothing is done. While it cannot (a host hid it), no release will
-//   come: once the window system says the button is up, the press ends where
-//   the editor last saw the pointer, as if the button had been let go there.
-// - When the editor is deleted with such a press still held, the press ends
-//   with it: nothing of the editor receives a release (its components are
-//   gone, as for any component deleted in the middle of a press), and the
-//   record of the buttons is cleared, so that the next editor starts with no
-//   button down. It must therefore be destroyed after the editor's children
-//   and while the editor is still inside the host's window: the outer
-//   editor's first member.
+// - While such a press is held, the window system is asked every pollMs
+//   whether the editor's window can be seen (WindowSystemState). While it
+//   can, nothing is done: the window keeps the pointer and gets the release
+//   itself, however late. While it cannot, the press ends where the editor
+//   last saw the pointer, once the window system says the button is up.
+// - Deleted with such a press held, it ends the press without a release
+//   reaching anything of the editor, and clears the record of the buttons so
+//   that the next editor starts with none down. It must therefore be
+//   destroyed after the editor's children and while the editor is still in
+//   the host's window: the outer editor's first member.
 //
 // Threads: message thread only; its mouse callbacks, its timer and its
 // destructor run there.

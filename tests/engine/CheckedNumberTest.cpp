@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace
@@ -168,5 +169,46 @@ TEST (CheckedNumber, LeadingIntTable)
     {
         const auto text = juce::String::fromUTF8 (c.text.data(), (int) c.text.size());
         EXPECT_EQ (CheckedNumber::leadingInt (text), c.value) << "\"" << shown (c.text) << "\"";
+    }
+}
+
+TEST (CheckedNumber, LeadingNumberIsNothingWithoutDigits)
+{
+    // A number as the scientific syntax reads it, but only when the text
+    // starts with digits: the words name no number a person would type.
+    struct Case { std::string text; std::optional<double> value; };
+    const Case cases[] = {
+        { "-12.5 dB", -12.5 },
+        { " +3", 3.0 },
+        { "0", 0.0 },
+        { "-0", -0.0 },
+        { ".5x", 0.5 },
+        { "2.5e2", 250.0 },
+        { "1e", 1.0 },
+        { "1" + zeros, inf },
+        { "-1e99999999999", -inf },
+        { "", std::nullopt },
+        { " ", std::nullopt },
+        { "abc", std::nullopt },
+        { "dB 3", std::nullopt },
+        { ".", std::nullopt },
+        { "-", std::nullopt },
+        { "- 1", std::nullopt },
+        { "e5", std::nullopt },
+        { "inf", std::nullopt },
+        { "-Infinity", std::nullopt },
+        { "nan", std::nullopt },
+        { "+NaN", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String::fromUTF8 (c.text.data(), (int) c.text.size());
+        const auto value = CheckedNumber::leadingNumber (text);
+        ASSERT_EQ (value.has_value(), c.value.has_value()) << "\"" << shown (c.text) << "\"";
+        if (value.has_value())
+        {
+            EXPECT_TRUE (same (*value, *c.value)) << "\"" << shown (c.text) << "\": " << *value;
+        }
     }
 }

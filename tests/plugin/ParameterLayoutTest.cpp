@@ -233,15 +233,22 @@ TEST (ParameterLayout, TypedTextOfAnyLengthReadsAsItsNumber)
 
     // What a knob's text box or a host sets for a typed text, in the
     // parameter's own units: the leading number, held in the range (5..500,
-    // step 1), unreadable text as 0.
+    // step 1); text that starts with no finite number leaves the value the
+    // parameter has (120, set first).
     struct KnobCase { std::string text; float value; };
     const KnobCase knobCases[] = {
         { "250", 250.0f },
         { "37 ms", 37.0f },
+        { " +42.4", 42.0f },
         { "2.5e2", 250.0f },
-        { "abc", 5.0f },
-        { "nan", 5.0f },
-        { "inf", 500.0f },
+        { "0", 5.0f },
+        { "abc", 120.0f },
+        { "", 120.0f },
+        { "ms", 120.0f },
+        { "nan", 120.0f },
+        { "inf", 120.0f },
+        { "+inf", 120.0f },
+        { "-Infinity", 120.0f },
         { "1e99999999999", 500.0f },
         { "-1e99999999999", 5.0f },
         { "1e-99999999999", 5.0f },
@@ -251,6 +258,7 @@ TEST (ParameterLayout, TypedTextOfAnyLengthReadsAsItsNumber)
 
     auto* knob = processor.parameters.getParameter ("melodyBus_duckReleaseMs");
     ASSERT_NE (knob, nullptr);
+    ASSERT_TRUE (processor.setValue ("melodyBus_duckReleaseMs", 120.0f));
     for (const auto& c : knobCases)
         EXPECT_FLOAT_EQ (knob->convertFrom0to1 (knob->getValueForText (c.text)), c.value) << c.text.substr (0, 40);
 

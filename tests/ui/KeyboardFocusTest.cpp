@@ -256,3 +256,77 @@ INSTANTIATE_TEST_SUITE_P (Cases, ValueBoxTyping,
                                               ::testing::Values (FocusReturn::none, FocusReturn::beforeRelease,
                                                                  FocusReturn::afterRelease)),
                           [] (const auto& info) { return valueBoxCaseName (std::get<0> (info.param), std::get<1> (info.param)); });
+
+namespace
+{
+    // Texts that hold no finite number; an empty box is the box cleared.
+    const char* const textsWithoutANumber[] = { "abc", "", "nan", "inf" };
+
+    std::string noNumberCaseName (const ValueBoxCase& c, const char* typed)
+    {
+        const auto text = juce::String (typed);
+        return juce::String (c.parameter).removeCharacters ("_").toStdString() + "_"
+               + (text.isEmpty() ? juce::String ("empty") : text).toStdString();
+    }
+}
+
+class ValueBoxTypingWithoutANumber : public KeyboardFocus,
+                                     public ::testing::WithParamInterface<std::tuple<ValueBoxCase, const char*>> {};
+
+// A typo in a value box leaves the knob as it was: the box shows the knob's
+// value again, and neither the knob, nor its parameter, nor the saved state
+// moves. Each knob is first set by a typed number (neither 0 nor an end of
+// its range), which must still take.
+TEST_P (ValueBoxTypingWithoutANumber, LeavesTheKnobAsItWas)
+{
+    const auto& [c, typed] = GetParam();
+    auto& e = editor();
+    processor.setLastMixplanData (generatedReport(), {});
+    Access::chooseOnMap (e, c.track);
+    pump();
+
+    auto& knob = c.knob (e);
+    auto& box = valueBoxOf (knob);
+
+    const auto typeIntoBox = [&] (const juce::String& text)
+    {
+        click (box);
+        pump();
+        ASSERT_NE (box.getCurrentTextEditor(), nullptr) << "the value box did not open";
+        if (text.isEmpty())
+            press (juce::KeyPress::backspaceKey);   // the box opens with its text selected
+        else
+            type (text);
+        press (juce::KeyPress::returnKey);
+        ASSERT_EQ (box.getCurrentTextEditor(), nullptr) << "the value box stayed open";
+    };
+
+    const auto savedValue = [&]
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        const auto* param = xml != nullptr ? xml->getChildByAttribute ("id", c.parameter) : nullptr;
+        return param != nullptr ? param->getDoubleAttribute ("value", -1000.0) : -1000.0;
+    };
+
+    const auto expectAt = [&] (float value)
+    {
+        EXPECT_NEAR (knob.getValue(), value, 1.0e-4);
+        EXPECT_NEAR (processor.parameters.getRawParameterValue (c.parameter)->load(), value, 1.0e-4);
+        EXPECT_NEAR (savedValue(), value, 1.0e-4);
+    };
+
+    typeIntoBox (c.typed);
+    expectAt (c.value);
+    const auto shown = box.getText();
+
+    typeIntoBox (typed);
+    expectAt (c.value);
+    EXPECT_EQ (box.getText(), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, ValueBoxTypingWithoutANumber,
+                          ::testing::Combine (::testing::ValuesIn (valueBoxCases),
+                                              ::testing::ValuesIn (textsWithoutANumber)),
+                          [] (const auto& info) { return noNumberCaseName (std::get<0> (info.param), std::get<1> (info.param)); });

@@ -18,6 +18,9 @@
 #include "ui/LostRelease.h"
 #include "ui/MasterPanelScale.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
     // The physical button, whether the host shows the editor's window, and
@@ -457,4 +460,62 @@ TEST_F (LostReleaseTest, TheWindowSystemSaysWhetherAWindowCanBeSeen)
     EXPECT_TRUE (soon ([native] { return WindowSystemState::isViewable (native) == std::optional<bool> (false); }));
     EXPECT_EQ (WindowSystemState::anyButtonHeld(), std::optional<bool> (false));
     window.removeFromDesktop();
+}
+
+// A window that has gone is unknown, and asking about it leaves the process's
+// Xlib error handler alone: the handler installed before is the installed one
+// after and was never called for the question, and the errors another thread
+// meets on a connection of its own all reach it while the questions go on.
+TEST_F (LostReleaseTest, AWindowThatHasGoneIsUnknownAndTheProcessErrorHandlerIsLeftAlone)
+{
+    void* native = nullptr;
+    {
+        juce::Component window;
+        window.setBounds (0, 0, 40, 30);
+        standin::ignoreWindowSystemErrors();
+        window.addToDesktop (0);
+        native = window.getWindowHandle();
+        if (native == nullptr || ! WindowSystemState::isViewable (native).has_value())
+        {
+            window.removeFromDesktop();
+            GTEST_SKIP() << "no display";
+        }
+        window.setVisible (true);
+        ASSERT_TRUE (soon ([native] { return WindowSystemState::isViewable (native) == std::optional<bool> (true); }));
+        window.removeFromDesktop();
+    }
+    ASSERT_TRUE (soon ([native] { return ! WindowSystemState::isViewable (native).has_value(); }));
+
+    standin::ErrorHandlerWatch watch;
+    ASSERT_TRUE (watch.hasDisplay());
+    const auto gone = (unsigned long) reinterpret_cast<juce::pointer_sized_uint> (native);
+
+    std::atomic<bool> stop { false }, anErrorWasSwallowed { false };
+    std::atomic<int> made { 0 };
+    std::thread other ([&]
+    {
+        while (! stop)
+        {
+            if (! watch.errorReachesHandler (gone))
+                anErrorWasSwallowed = true;
+            ++made;
+        }
+    });
+
+    // At least a few hundred questions, and on until the other thread has
+    // met a good number of errors, whichever comes later.
+    bool everyWindowAnswerUnknown = true, everyButtonAnswerUp = true;
+    for (int questions = 0; questions < 300 || made < 100; ++questions)
+    {
+        everyWindowAnswerUnknown = everyWindowAnswerUnknown && ! WindowSystemState::isViewable (native).has_value();
+        everyButtonAnswerUp = everyButtonAnswerUp && WindowSystemState::anyButtonHeld() == std::optional<bool> (false);
+    }
+    stop = true;
+    other.join();
+
+    EXPECT_TRUE (everyWindowAnswerUnknown);
+    EXPECT_TRUE (everyButtonAnswerUp);
+    EXPECT_FALSE (anErrorWasSwallowed);
+    EXPECT_TRUE (watch.isInstalled());
+    EXPECT_EQ (standin::ErrorHandlerWatch::otherErrors(), 0);
 }

@@ -16,6 +16,37 @@ namespace standin
     // applications (see StandInWindow.cpp).
     void ignoreWindowSystemErrors();
 
+    // A process-wide Xlib error handler of the test's own, installed for the
+    // watch's life (the one before it is put back after), and a connection to
+    // the display of the watch's own, on which it makes errors on purpose.
+    // One watch at a time.
+    class ErrorHandlerWatch
+    {
+    public:
+        ErrorHandlerWatch();
+        ~ErrorHandlerWatch();
+
+        // False where there is no display.
+        bool hasDisplay() const noexcept { return display != nullptr; }
+
+        // Whether the watch's handler is the installed one.
+        bool isInstalled() const;
+
+        // Asks about a window that is gone on the watch's own connection and
+        // waits for the server's answer: whether the installed handler got
+        // the error. Any thread, one at a time.
+        bool errorReachesHandler (unsigned long goneWindow);
+
+        // Errors the handler got from any other connection.
+        static int otherErrors();
+
+    private:
+        void* display = nullptr;
+        void* previous = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (ErrorHandlerWatch)
+    };
+
     // A peer with no window system behind it: it keeps its bounds and
     // focus itself. Tests that need more of a window system's ways derive
     // from it.

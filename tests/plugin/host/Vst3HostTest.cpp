@@ -118,6 +118,35 @@ TEST (Vst3Host, NameAndParameters)
     EXPECT_FLOAT_EQ (params[91]->getDefaultValue(), 0.0f);
 }
 
+// What a host's generic editor sets for a knob's typed text, through the
+// plug-in's edit controller: Vocal Threshold (-60..0 dB) at -30, normalised
+// 0.5. A number, with or without its unit, sets the knob, held in the range;
+// text that starts with no number leaves the value as it is.
+TEST (Vst3Host, TypedTextSetsANumberAndLeavesAKnobAloneOtherwise)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    auto* threshold = plugin->getParameters()[0];
+    ASSERT_EQ (threshold->getName (64), "Vocal Threshold");
+    threshold->setValueNotifyingHost (0.5f);
+    ASSERT_FLOAT_EQ (threshold->getValue(), 0.5f);
+
+    struct Case { const char* text; float normalised; };
+    const Case cases[] = {
+        { "-12", 0.8f },          // 48 / 60
+        { "-12 dB", 0.8f },
+        { "-100", 0.0f },
+        { "1e400", 1.0f },
+        { "abc", 0.5f },
+        { "", 0.5f },
+        { "nan", 0.5f },
+        { "inf", 0.5f },
+        { "-inf", 0.5f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (threshold->getValueForText (c.text), c.normalised, 1.0e-6f) << "\"" << c.text << "\"";
+}
+
 TEST (Vst3Host, StateSavedByOneInstanceRestoresIntoAnother)
 {
     auto a = loadPlugin();
