@@ -22,8 +22,9 @@
 // x = 960. Then each editor gets a native window of its own inside its host
 // window, as the plug-in formats embed an editor, and the host window follows
 // the editor's size. The report then also holds the second one's page, track, report
-// and Kick's Comp value ("page2", "activeTrackType2", "reportHash2",
-// "kickThreshold2").
+// and Kick's Comp value, its master's solo band and second equaliser gain
+// ("page2", "activeTrackType2", "reportHash2", "kickThreshold2",
+// "masterSoloBand2", "masterEqGain1_2").
 //
 // The driving script talks to it with signals:
 //   SIGUSR1  write the report (see writeReport) into the output folder
@@ -713,6 +714,12 @@ private:
             add ("page2", juce::String (secondWindow != nullptr ? secondWindow->page() : 0));
             if (auto* threshold = q.parameters.getRawParameterValue ("kick_threshold"))
                 add ("kickThreshold2", juce::String (threshold->load(), 3));
+            if (q.master != nullptr)
+            {
+                add ("masterSoloBand2", juce::String (q.master->soloBand.load()));
+                const juce::ScopedLock sl (q.stateLock);
+                add ("masterEqGain1_2", juce::String (q.master->getUserEq().gainDb[1], 3));
+            }
             if (secondWindow != nullptr)
                 secondWindow->paintPendingAreas();
         }

@@ -693,6 +693,25 @@ for badge_of in 0 "$second"; do
         click_in 0 380 408;        expect_pages 2 2
     fi
 done
+
+e2e_step "two instances: a solo and an equaliser drag on the master page act in their own window"
+click_in "$second" 380 408; expect_pages 2 2
+click_in "$second" 659 328; expect_pages 2 3
+click_in 0 659 328;         expect_pages 3 3
+app_report
+first_solo=$(app_value masterSoloBand)
+first_gain=$(app_value masterEqGain1)
+click_in "$second" 262 433
+soon value_is masterSoloBand2 1
+e2e_expect "second window's solo band" "$(app_value masterSoloBand2)" 1
+e2e_drag $((second + 521)) 517 $((second + 455)) 496
+soon value_near masterEqGain1_2 1.537 0.01
+e2e_expect_near "second window's point 2 gain" "$(app_value masterEqGain1_2)" 1.537 0.01
+e2e_expect "first window's solo band" "$(app_value masterSoloBand)" "$first_solo"
+e2e_expect "first window's point 2 gain" "$(app_value masterEqGain1)" "$first_gain"
+click_in 0 262 433
+soon value_is masterSoloBand 1
+e2e_expect "solo bands of the first and second window" "$(app_value masterSoloBand) $(app_value masterSoloBand2)" "1 1"
 app_quit
 
 e2e_step "with no room for the last-song file the song still applies"
