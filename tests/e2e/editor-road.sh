@@ -756,7 +756,9 @@ e2e_step "an inward corner drag in a host that keeps its window makes the page s
 # the pointer, the side that shrinks the less deciding: 478.1 / 612 = 0.781,
 # a page of 593.7 x 478.1. The host keeps its 1150 x 628 window, and the page
 # shows in the middle of it: (1150 - 593.7) / 2 = 278, (628 - 478.1) / 2 = 75.
-e2e_drag 1144 622 944 472 8
+# (The press is a pixel away from where the last drag let go: a pointer
+# move to where the pointer already is waits for a move that never comes.)
+e2e_drag 1145 623 945 473 8
 e2e_wait_size "$WINDOW" 1150x628
 page_is_smaller_and_centred() { [[ "$(app_value pageBounds)" =~ ^27[789],7[456],59[345],47[789]$ ]]; }
 soon page_is_smaller_and_centred
