@@ -14,16 +14,17 @@
 //               the editor asks for, sizes the editor back to the window
 //               through the editor's constrainer, as some LV2 hosts do;
 //   late-off-by-one
-//               grants every size, then 0.7 s later (past the editor's settle
-//               time) answers it once more a pixel wider, as a VST3 host did.
+//               grants every size, then 0.7 s later (long after the time in
+//               which any size is the host's answer) answers it once more a
+//               pixel wider, as a VST3 host did.
 // BREVANT_TEST_EDITORS=2 opens a second instance beside the first, as a host
 // shows two plug-in windows at once: its own processor, fed by its own fake
 // audio thread, and its editor in a window named "Brevant Editor Test 2" at
 // x = 960. Then each editor gets a native window of its own inside its host
 // window, as the plug-in formats embed an editor, and the host window follows
-// the editor's size. The report then also holds the second one's page, track, report
-// and Kick's Comp value, its master's solo band and second equaliser gain
-// ("page2", "activeTrackType2", "reportHash2", "kickThreshold2",
+// the editor's size. The report then also holds the second one's page, track,
+// report and Kick's Comp value, its master's solo band and second equaliser
+// gain ("page2", "activeTrackType2", "reportHash2", "kickThreshold2",
 // "masterSoloBand2", "masterEqGain1_2").
 //
 // The driving script talks to it with signals:
@@ -699,6 +700,7 @@ private:
             {
                 add ("scale", juce::String (outer->getScale(), 3));
                 add ("waitingForHost", outer->isWaitingForTheHost() ? "1" : "0");
+                add ("answerTime", outer->isInTheAnswerTime() ? "1" : "0");
             }
             window->paintPendingAreas();
         }
