@@ -1,10 +1,11 @@
 # Tests that load the built plug-in formats as a host would.
 #
 # The VST3 tests host the plug-in through JUCE's own hosting classes; the LV2
-# tests load the LV2 binary through its descriptors, as a small LV2 host does. Hosting
-# needs JUCE_PLUGINHOST_VST3=1, which changes the JUCE configuration, so this
-# test compiles its own copy of the few JUCE modules it needs and links none of
-# our code: everything it knows of the plug-in comes through the VST3 bundle.
+# tests load the LV2 binary through its descriptors, as a small LV2 host
+# does. Hosting needs JUCE_PLUGINHOST_VST3=1, which changes the JUCE
+# configuration, so these tests compile their own copy of the few JUCE
+# modules they need and link none of our code: everything they know of the
+# plug-in comes through its bundles.
 
 if(TARGET BrevantPlugin_VST3)
     add_executable(brevant_plugin_host_tests
