@@ -140,6 +140,7 @@ find_editor_window()
 }
 
 host_area() { window_rect "$SOCKET_WINDOW"; }
+area_taller_than() { local h; read -r _ _ _ h <<<"$(host_area)"; [ -n "$h" ] && [ "$h" -gt "$1" ]; }
 
 # ---------------------------------------------------------------------------
 # The page on the screen. The editor paints every page with a frame: a dark
@@ -629,6 +630,51 @@ fi
 expect_page_whole "Kick page" "$KICK_PAGE"
 e2e_expect_near "the Kick page's scale" "$PAGE_SCALE" 1.3 0.01
 shot 17-resized
+
+e2e_step "18 an inward drag of the editor's corner: a smaller page, centred in jalv's window"
+# jalv keeps its window when the editor asks for less: the page shrinks by
+# the drag's own amount and shows centred in the area. A drag of -130,-52
+# from the corner of the Kick page at 1.3 (845 x 338, the whole area) makes
+# it 715 x 286: Kick's 650 x 260 at 1.1.
+scale_before_drag=$(scale_file_state)
+read -r ex ey ew eh <<<"$(window_rect "$EDITOR_WINDOW")"
+e2e_drag $((ex + ew - 5)) $((ey + eh - 5)) $((ex + ew - 135)) $((ey + eh - 57))
+if e2e_wait_for "ui_scale.txt to change after the inward drag" -- scale_file_changed "$scale_before_drag"; then
+    e2e_expect_near "the scale the inward drag stored in ui_scale.txt" "$(cat "$SCALE_FILE")" 1.1 0.02
+else
+    e2e_fail "the inward corner drag stored no scale: ui_scale.txt holds '$(cat "$SCALE_FILE" 2>/dev/null)'"
+fi
+expect_page_whole "Kick page" "$KICK_PAGE"
+e2e_expect_near "the Kick page's scale" "$PAGE_SCALE" 1.1 0.02
+e2e_expect "jalv's area for the editor" "${AREA_W}x${AREA_H}" "845x338"
+shot 18-smaller
+
+e2e_step "19 back, and half a second after jalv answers, the user resizes jalv's window"
+# Back asks for the track page at 1.1 (836 x 673): jalv's area grows to its
+# height. Half a second after that answer the user makes the area 950 x 765,
+# the track page's 760 x 612 at 1.25: the page follows and 1.25 is stored,
+# however soon after the page change the resize comes.
+area_before=$(host_area)
+click_page 53 37
+if e2e_wait_for "jalv's area to grow to the track page's height" -- area_taller_than 660; then
+    sleep 0.5
+    scale_before_resize=$(scale_file_state)
+    read -r _ _ _ hh <<<"$(window_rect "$HOST_WINDOW")"
+    read -r _ _ _ ah <<<"$(host_area)"
+    xdotool windowsize "$HOST_WINDOW" 950 $((765 + hh - ah))
+    if e2e_wait_for "ui_scale.txt to change after jalv's window was resized" -- scale_file_changed "$scale_before_resize"; then
+        e2e_expect "the scale the resize stored in ui_scale.txt" "$(cat "$SCALE_FILE")" 1.250
+    else
+        e2e_fail "resizing jalv's window half a second after the page change stored no scale: ui_scale.txt holds '$(cat "$SCALE_FILE" 2>/dev/null)'"
+    fi
+else
+    e2e_fail "jalv's area stayed $area_before after Back"
+fi
+expect_page_whole "track page" "$TRACK_PAGE"
+e2e_expect_near "the track page's scale" "$PAGE_SCALE" 1.25 0.01
+e2e_expect "jalv's area for the editor" "${AREA_W}x${AREA_H}" "950x765"
+shot 19-resized-after-page-change
+expect_no_manual
 
 e2e_log "done: $E2E_FAILURES failed check(s)"
 [ "$E2E_FAILURES" -eq 0 ]
