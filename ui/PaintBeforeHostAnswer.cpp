@@ -1,9 +1,12 @@
 #include "ui/PaintBeforeHostAnswer.h"
 
-void PaintBeforeHostAnswer::handleAsyncUpdate()
+void PaintBeforeHostAnswer::beforeSizeRequest()
 {
-    // The window's own paint, with whatever is dirty: the new size made all
-    // of it dirty, unless a paint since then has already been made.
+    // One pixel is enough for the window to make its back buffer; whatever
+    // else waits to be drawn is drawn with it.
     if (auto* peer = component.getPeer())
+    {
+        component.repaint (0, 0, 1, 1);
         peer->performAnyPendingRepaintsNow();
+    }
 }

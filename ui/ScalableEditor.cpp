@@ -20,9 +20,25 @@ namespace
             return display->userArea;
         return {};
     }
+
+    juce::Rectangle<int> userAreaOfDisplayHolding (juce::Rectangle<int> onScreen)
+    {
+        if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (onScreen))
+            return display->userArea;
+        return {};
+    }
+
+    bool withinAnswerTolerance (juce::Rectangle<int> size, juce::Rectangle<int> answer)
+    {
+        return ! answer.isEmpty()
+            && std::abs (size.getWidth() - answer.getWidth()) <= BrevantScalableEditor::answerTolerance
+            && std::abs (size.getHeight() - answer.getHeight()) <= BrevantScalableEditor::answerTolerance;
+    }
 }
 
 std::function<juce::Rectangle<int>()> BrevantScalableEditor::primaryUserArea = primaryDisplayUserArea;
+std::function<juce::Rectangle<int> (juce::Rectangle<int>)> BrevantScalableEditor::userAreaHolding = userAreaOfDisplayHolding;
+std::function<juce::uint32()> BrevantScalableEditor::millisecondClock = [] { return juce::Time::getMillisecondCounter(); };
 
 BrevantScalableEditor::BrevantScalableEditor (BrevantPluginAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
@@ -40,11 +56,15 @@ BrevantScalableEditor::BrevantScalableEditor (BrevantPluginAudioProcessor& p)
     setConstrainer (&boundsConstrainer);
     setResizable (true, true);
 
+    // The corner's own mouse events, right after the corner has handled each.
+    addMouseListener (&boundsConstrainer, true);
+
     applyFromContent();
 }
 
 BrevantScalableEditor::~BrevantScalableEditor()
 {
+    removeMouseListener (&boundsConstrainer);
     content.removeComponentListener (this);
     storeSettledScale();
 }
@@ -80,13 +100,6 @@ float BrevantScalableEditor::scaleForCornerDrag (float pageW, float pageH, int d
     return juce::jmax ((pageW + (float) dx) / (float) cw, (pageH + (float) dy) / (float) ch);
 }
 
-bool BrevantScalableEditor::answersTheRequest (juce::Rectangle<int> size, juce::Rectangle<int> request)
-{
-    return ! request.isEmpty()
-        && std::abs (size.getWidth() - request.getWidth()) <= answerTolerance
-        && std::abs (size.getHeight() - request.getHeight()) <= answerTolerance;
-}
-
 float BrevantScalableEditor::shownScaleFor (float wanted, int w, int h, int cw, int ch)
 {
     if ((float) cw * wanted <= (float) w + 1.0f && (float) ch * wanted <= (float) h + 1.0f)
@@ -103,31 +116,35 @@ void BrevantScalableEditor::applyFromContent()
 
     float s = fitToDisplay (scale, cw, ch, primaryUserArea != nullptr ? primaryUserArea() : juce::Rectangle<int>());
 
-    const juce::ScopedValueSetter<bool> applying (applyingScale, true);
-
     // The corner may go down to a size the display forced below the user's
     // own minimum, so it never pushes the window past the display.
-    boundsConstrainer.setFixedAspectRatio (juce::jmax (0.0, (double) cw / (double) ch));
     const double lowest = juce::jmin ((double) UiScaleFile::minimumScale, (double) s);
+
+    s = s < displayFloor ? displayFloor : juce::jmin (s, UiScaleFile::maximumScale);
+    const int w = juce::roundToInt ((float) cw * s);
+    const int h = juce::roundToInt ((float) ch * s);
+    const bool asks = w != getWidth() || h != getHeight();
+
+    // Before the host can answer, not after (see there).
+    if (asks && isHosted())
+        paintBeforeAnswer.beforeSizeRequest();
+
+    const juce::ScopedValueSetter<bool> applying (applyingScale, true);
+
+    boundsConstrainer.setFixedAspectRatio (juce::jmax (0.0, (double) cw / (double) ch));
     const int minW = juce::roundToInt (lowest * cw);
     const int minH = juce::roundToInt (lowest * ch);
     boundsConstrainer.setSizeLimits (minW, minH,
                                      juce::jmax (juce::roundToInt (2.0 * cw), minW),
                                      juce::jmax (juce::roundToInt (2.0 * ch), minH));
 
-    s = s < displayFloor ? displayFloor : juce::jmin (s, UiScaleFile::maximumScale);
-
     scaler.setBounds (0, 0, cw, ch);
     showContentAt (s);
 
-    const int w = juce::roundToInt ((float) cw * s);
-    const int h = juce::roundToInt ((float) ch * s);
-    if (w != getWidth() || h != getHeight())
+    if (asks)
     {
-        sizeAskedFor ({ w, h });
+        sizeAskedFor ({ w, h }, getLocalBounds());
         setSize (w, h);
-        if (sizeRequested)
-            paintBeforeAnswer.sizeRequested();
     }
 }
 
@@ -136,15 +153,34 @@ bool BrevantScalableEditor::isHosted() const
     return getParentComponent() != nullptr || isOnDesktop();
 }
 
-void BrevantScalableEditor::sizeAskedFor (juce::Rectangle<int> size)
+void BrevantScalableEditor::sizeAskedFor (juce::Rectangle<int> size, juce::Rectangle<int> sizeBefore)
 {
     // Inside a host, the host answers with the size it gives; without one
-    // (an editor on its own) nobody will. The wait ends once the host has
-    // been still for the settle time, counted from now if it never answers.
+    // (an editor on its own) nobody will.
     requestedSize = size.withZeroOrigin();
-    sizeRequested = isHosted();
-    if (sizeRequested)
-        startTimer (settleMs);
+    sizeBeforeRequest = sizeBefore.withZeroOrigin();
+    requestTime = millisecondClock();
+    requestPending = isHosted();
+}
+
+bool BrevantScalableEditor::isInTheAnswerTime() const
+{
+    // Unsigned: right across the counter's wrap too.
+    return requestPending && millisecondClock() - requestTime < (juce::uint32) answerTimeMs;
+}
+
+bool BrevantScalableEditor::isTheHostsAnswer (juce::Rectangle<int> size) const
+{
+    if (! requestPending)
+        return false;
+
+    const juce::Rectangle<int> larger (juce::jmax (requestedSize.getWidth(), sizeBeforeRequest.getWidth()),
+                                       juce::jmax (requestedSize.getHeight(), sizeBeforeRequest.getHeight()));
+    for (const auto answer : { requestedSize, sizeBeforeRequest, larger })
+        if (withinAnswerTolerance (size, answer))
+            return true;
+
+    return isInTheAnswerTime();
 }
 
 void BrevantScalableEditor::showContentAt (float shown)
@@ -179,31 +215,23 @@ void BrevantScalableEditor::resized()
     const bool collapsed = (float) size.getWidth() < (float) cw * displayFloor
                         || (float) size.getHeight() < (float) ch * displayFloor;
 
-    if (boundsConstrainer.dragging)
+    if (boundsConstrainer.applyingStep)
     {
-        // The corner: the user's own scale. The host's window follows the
-        // new size, and its echo of it is its answer, not a second choice.
+        // A step of the corner drag: the user's own scale, and a request to
+        // the host, whose window held the whole drag's start before it.
         scale = boundsConstrainer.dragScale;
         scaleUnstored = true;
-        sizeAskedFor (size);
+        sizeAskedFor (size, boundsConstrainer.windowAtStart);
         startTimer (settleMs);
     }
-    else if (sizeRequested || answersTheRequest (size, requestedSize))
+    else if (! collapsed && ! isTheHostsAnswer (size))
     {
-        // The host's answer to what this editor asked for: fitted into, never
-        // stored. A host that answers in several steps (a VST3 host first
-        // sizes the editor back to its old window, then to what its window
-        // allows) is still answering until its resizes settle.
-        if (sizeRequested)
-            startTimer (settleMs);
-    }
-    else if (! collapsed)
-    {
-        // A resize of the host's window by the user: the page fills it. A
-        // user who drags a window's frame makes many steps; the last one is
-        // stored once they settle.
+        // A resize of the host's window by the user: the page fills it, and
+        // the host has nothing left to answer. A user who drags a window's
+        // frame makes many steps; the last one is stored once they settle.
         scale = scaleForUserSize (size.getWidth(), size.getHeight(), cw, ch);
         scaleUnstored = true;
+        requestPending = false;
         startTimer (settleMs);
     }
 
@@ -229,15 +257,9 @@ void BrevantScalableEditor::storeSettledScale()
     UiScaleFile::write (scaleFile(), scale);
 }
 
-void BrevantScalableEditor::resizeSettled()
-{
-    sizeRequested = false;
-    storeSettledScale();
-}
-
 void BrevantScalableEditor::timerCallback()
 {
-    resizeSettled();
+    storeSettledScale();
 }
 
 void BrevantScalableEditor::parentHierarchyChanged()
@@ -245,12 +267,13 @@ void BrevantScalableEditor::parentHierarchyChanged()
     // Taken into a host's window: the host's first sizes for it are the
     // host's, not the user's.
     if (isHosted())
-        sizeAskedFor (getLocalBounds());
+        sizeAskedFor (getLocalBounds(), getLocalBounds());
 }
 
 float BrevantScalableEditor::smallestCornerScale (int cw, int ch) const
 {
-    // The user's minimum, or lower where the display forced the page lower.
+    // The user's minimum, or lower where the display forced the page lower
+    // when it was opened.
     const auto area = primaryUserArea != nullptr ? primaryUserArea() : juce::Rectangle<int>();
     return juce::jmin (UiScaleFile::minimumScale, fitToDisplay (scale, cw, ch, area));
 }
@@ -260,35 +283,21 @@ float BrevantScalableEditor::largestCornerScale (int cw, int ch, juce::Rectangle
 {
     float largest = UiScaleFile::maximumScale;
 
-    const auto area = primaryUserArea != nullptr ? primaryUserArea() : juce::Rectangle<int>();
+    const auto onScreen = getScreenBounds();
+    const auto area = userAreaHolding != nullptr ? userAreaHolding (onScreen) : juce::Rectangle<int>();
     if (! area.isEmpty())
     {
-        // The fit an editor opens with, and the window's own place: its
-        // bottom-right corner stays inside the display's usable area, margins
-        // and all.
+        // The fit an editor opens with, on the display that holds the window,
+        // and the window's own place: its bottom-right corner stays inside
+        // that display's usable area, margins and all.
         largest = juce::jmin (largest, fitToDisplay (UiScaleFile::maximumScale, cw, ch, area));
-        const auto onScreen = getScreenPosition();
         const float marginW = (float) windowAtStart.getWidth() - pageAtStart.x;
         const float marginH = (float) windowAtStart.getHeight() - pageAtStart.y;
         largest = juce::jmin (largest,
-                              ((float) (area.getRight() - onScreen.x) - marginW) / (float) cw,
-                              ((float) (area.getBottom() - onScreen.y) - marginH) / (float) ch);
+                              ((float) (area.getRight() - onScreen.getX()) - marginW) / (float) cw,
+                              ((float) (area.getBottom() - onScreen.getY()) - marginH) / (float) ch);
     }
     return largest;
-}
-
-void BrevantScalableEditor::CornerConstrainer::resizeStart()
-{
-    dragging = true;
-    windowAtStart = editor.getBounds();
-    scaleAtStart = editor.shownScale();
-    pageAtStart = { (float) editor.content.getWidth() * scaleAtStart, (float) editor.content.getHeight() * scaleAtStart };
-    dragScale = scaleAtStart;
-}
-
-void BrevantScalableEditor::CornerConstrainer::resizeEnd()
-{
-    dragging = false;
 }
 
 void BrevantScalableEditor::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
@@ -297,27 +306,78 @@ void BrevantScalableEditor::componentMovedOrResized (juce::Component& component,
         applyFromContent();
 }
 
-void BrevantScalableEditor::CornerConstrainer::checkBounds (juce::Rectangle<int>& bounds,
-                                                           const juce::Rectangle<int>&,
-                                                           const juce::Rectangle<int>&,
-                                                           bool, bool, bool, bool)
+void BrevantScalableEditor::CornerConstrainer::resizeStart()
 {
     const int cw = editor.content.getWidth();
     const int ch = editor.content.getHeight();
-    if (! dragging || cw < 1 || ch < 1)
+
+    dragging = true;
+    held.reset();
+    windowAtStart = editor.getBounds();
+    scaleAtStart = editor.shownScale();
+    pageAtStart = { (float) cw * scaleAtStart, (float) ch * scaleAtStart };
+    dragScale = scaleAtStart;
+
+    // A window already past its display keeps its size but grows no more.
+    smallest = editor.smallestCornerScale (cw, ch);
+    largest = juce::jmax (editor.largestCornerScale (cw, ch, windowAtStart, pageAtStart),
+                          juce::jmin (scaleAtStart, UiScaleFile::maximumScale), smallest);
+}
+
+void BrevantScalableEditor::CornerConstrainer::resizeEnd()
+{
+    // A host's size still held is applied when its turn comes.
+    dragging = false;
+}
+
+void BrevantScalableEditor::CornerConstrainer::checkBounds (juce::Rectangle<int>& bounds,
+                                                           const juce::Rectangle<int>& previousBounds,
+                                                           const juce::Rectangle<int>&,
+                                                           bool, bool, bool, bool)
+{
+    if (! dragging || editor.content.getWidth() < 1 || editor.content.getHeight() < 1)
         return;
 
-    // A window already past the display keeps its size but grows no more.
-    const float smallest = editor.smallestCornerScale (cw, ch);
-    const float largest = juce::jmax (editor.largestCornerScale (cw, ch, windowAtStart, pageAtStart),
-                                      juce::jmin (scaleAtStart, UiScaleFile::maximumScale), smallest);
+    // Held: claimed by the drag's mouse event if it is the corner's, applied
+    // as a host's size once the event is over if not.
+    held = bounds;
+    bounds = previousBounds;
+    triggerAsyncUpdate();
+}
+
+void BrevantScalableEditor::CornerConstrainer::mouseDrag (const juce::MouseEvent& e)
+{
+    const int cw = editor.content.getWidth();
+    const int ch = editor.content.getHeight();
+    if (! dragging || ! held.has_value() || cw < 1 || ch < 1
+        || dynamic_cast<juce::ResizableCornerComponent*> (e.eventComponent) == nullptr)
+        return;
+
+    const auto proposed = *held;
+    held.reset();
 
     dragScale = juce::jlimit (smallest, largest,
                               scaleForCornerDrag (pageAtStart.x, pageAtStart.y,
-                                                  bounds.getWidth() - windowAtStart.getWidth(),
-                                                  bounds.getHeight() - windowAtStart.getHeight(), cw, ch));
+                                                  proposed.getWidth() - windowAtStart.getWidth(),
+                                                  proposed.getHeight() - windowAtStart.getHeight(), cw, ch));
 
     // The page's growth is the window's: the margins stay as they were.
-    bounds.setSize (windowAtStart.getWidth() + juce::roundToInt ((float) cw * dragScale - pageAtStart.x),
-                    windowAtStart.getHeight() + juce::roundToInt ((float) ch * dragScale - pageAtStart.y));
+    const auto step = windowAtStart.withSize (windowAtStart.getWidth() + juce::roundToInt ((float) cw * dragScale - pageAtStart.x),
+                                              windowAtStart.getHeight() + juce::roundToInt ((float) ch * dragScale - pageAtStart.y));
+
+    const juce::ScopedValueSetter<bool> applying (applyingStep, true);
+    if (editor.getBounds() == step)
+        editor.resized();
+    else
+        applyBoundsToComponent (editor, step);
+}
+
+void BrevantScalableEditor::CornerConstrainer::handleAsyncUpdate()
+{
+    if (! held.has_value())
+        return;
+
+    const auto hostsSize = *held;
+    held.reset();
+    applyBoundsToComponent (editor, hostsSize);
 }

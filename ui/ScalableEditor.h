@@ -9,25 +9,37 @@
 // primary display is too small for it.
 //
 // Hosts do not always give the size asked for: some keep their window as it
-// is and size the editor back to it, some answer in several steps, some a
-// pixel off. Whatever size the host gives, the page is fitted into it whole
-// (centred, the rest in the page's frame colour) and never grows past it.
-// One rule tells the host's answer from the user's resize, with no presses
-// in it: after the editor asks for a size, a host resize within a few pixels
-// of the request, or any resize before the host has been still for the
-// settle time (counted from the request when no resize comes), is the host's
-// answer and never stored; every host resize after that is the user's. The
-// corner drag is the user's too: it scales the page shown by the drag's own
-// amount, whatever margins the host's window leaves around it, and stops
-// where the window would leave the display. The file is written once a
-// resize has settled, in one attempt that never waits.
+// is and size the editor back to it, some only grow it, some answer in
+// several steps, some a pixel off, some late. Whatever size the host gives,
+// the page is fitted into it whole (centred, the rest in the page's frame
+// colour) and never grows past it.
+//
+// Whose resize it is. After the editor asks for a size (a page's, a corner
+// step's, or its own when a host takes it in), a resize within a few pixels
+// of the size asked for, of the window's size before the request, or of the
+// larger of the two on each side (a window that only grows) is the host's
+// answer, however late it comes; so is any other size that comes within a
+// short time of the request. This lasts until the next request or the user's
+// next resize. Every other resize of the host's window is the user's: it sets
+// the scale, and the request is forgotten, so a user who puts the window back
+// to the size asked for is heard too. A window too small to show the page at
+// the smallest scale a display may force is collapsed: nobody's.
+//
+// The corner drag is the user's: it scales the page shown by the drag's own
+// amount, whatever margins the host's window leaves around it, smaller as
+// well as larger, and stops where the window would leave the display that
+// holds it. A host that sizes the editor back to its window during the drag
+// is heard as a host's answer, not as a step of the drag.
+//
+// A scale the user set is written once resizes have been still for a while,
+// in one attempt that never waits.
 //
 // The scale is carried by a plain component between the two editors, not by
 // the main editor itself: the framework expects an AudioProcessorEditor's own
 // transform to be the host's, and the main editor stays one.
 //
-// Threads: message thread only, like every component; its settle timer and
-// the scale file's reads and writes included.
+// Threads: message thread only, like every component; its timer, the clock
+// reads and the scale file's reads and writes included.
 
 #include "ui/LostRelease.h"
 #include "ui/PaintBeforeHostAnswer.h"
@@ -36,6 +48,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <optional>
 
 class BrevantScalableEditor : public juce::AudioProcessorEditor,
                               private juce::ComponentListener,
@@ -57,14 +70,8 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
-    // Resizes have been still for settleMs since the last request or resize
-    // (the timer calls it): a host's answer to this editor's request is over,
-    // so the next resize from outside is the user's unless it matches the
-    // request; a scale the user set is stored.
-    void resizeSettled();
-
-    // Stores a scale the user set that is not stored yet; resizeSettled
-    // and the destructor call it.
+    // Stores a scale the user set that is not stored yet; the timer calls it
+    // once resizes have been still for settleMs, and so does the destructor.
     void storeSettledScale();
     bool hasUnstoredScale() const noexcept { return scaleUnstored; }
 
@@ -76,6 +83,15 @@ public:
     // The primary display's user area, empty when there is no display. Only a
     // test replaces it, before constructing an editor.
     static std::function<juce::Rectangle<int>()> primaryUserArea;
+
+    // The user area of the display that holds the most of a screen area (the
+    // framework's display list), empty when there is no display. Only a test
+    // replaces it.
+    static std::function<juce::Rectangle<int> (juce::Rectangle<int> onScreen)> userAreaHolding;
+
+    // Milliseconds from some fixed moment, never going back (the framework's
+    // millisecond counter). Only a test replaces it.
+    static std::function<juce::uint32()> millisecondClock;
 
     // The scale that fits content of cw x ch into a display's user area
     // (95 % of its width, 90 % of its height), never below 0.42; an empty
@@ -94,55 +110,78 @@ public:
     // as the framework's fixed-proportion corner does. Not limited.
     static float scaleForCornerDrag (float pageW, float pageH, int dx, int dy, int cw, int ch);
 
-    // Whether a host's size is within the few pixels of the size asked for
-    // that a host's rounding or its own borders take away or add.
-    static bool answersTheRequest (juce::Rectangle<int> size, juce::Rectangle<int> request);
-
     // The scale at which content of cw x ch is shown inside w x h: the
     // wanted scale where the page fits at it (a pixel of rounding allowed),
     // else the largest at which it fits whole.
     static float shownScaleFor (float wanted, int w, int h, int cw, int ch);
 
-    // How long resizes must be still before the host's answer is over and a
-    // user's scale is stored.
+    // How long resizes must be still before a scale the user set is written.
     static constexpr int settleMs = 1000;
 
-    // How far, in pixels on either side, a host's answer may be off the size
-    // asked for.
+    // How long after a request any resize is the host's answer, whatever its
+    // size. A host answers within the exchange its request starts, a few
+    // event-loop turns; a user who sees the new page and then grabs and drags
+    // the window's frame takes longer than this.
+    static constexpr int answerTimeMs = 250;
+
+    // How far, in pixels on either side, a host's answer may be off a size it
+    // answers with (its rounding or its own borders).
     static constexpr int answerTolerance = 2;
 
-    // Whether a size this editor asked for is still waiting for the host's
-    // answer, or being answered.
-    bool isWaitingForTheHost() const noexcept { return sizeRequested; }
+    // Whether a size this editor asked for may still be answered: until the
+    // next request or the user's next resize.
+    bool isWaitingForTheHost() const noexcept { return requestPending; }
+
+    // Whether a resize of any size would still be the host's answer: a
+    // request is waiting and answerTimeMs have not passed since it.
+    bool isInTheAnswerTime() const;
 
 private:
-    // Turns a corner drag into the page's new scale and the window's new size
-    // (the page's growth added to the window, so its margins stay as they
-    // are), between the smallest scale the corner allows and the largest at
-    // which the window stays on the display. Any other size (a host's) is
-    // taken as it comes, for the page is fitted into it instead.
-    struct CornerConstrainer : public juce::ComponentBoundsConstrainer
+    // The corner: turns a drag into the page's new scale and the window's new
+    // size (the page's growth added to the window, so its margins stay as
+    // they are), between the smallest scale the corner allows and the largest
+    // at which the window stays on its display. Any size that is not a step
+    // of the drag (a host's) is taken as it comes, for the page is fitted
+    // into it.
+    //
+    // The framework's corner and a host that sizes the editor back to its
+    // window both hand their sizes to this constrainer. During a drag every
+    // size handed in is held instead of applied: the corner's is claimed by
+    // the drag's own mouse event, which reaches this listener right after the
+    // corner has handed it in, and replaced by the drag's step; a size nobody
+    // claims is a host's and is applied once the event is over.
+    struct CornerConstrainer : public juce::ComponentBoundsConstrainer,
+                               public juce::MouseListener,
+                               private juce::AsyncUpdater
     {
         explicit CornerConstrainer (BrevantScalableEditor& e) : editor (e) {}
+        ~CornerConstrainer() override { cancelPendingUpdate(); }
+
         void resizeStart() override;
         void resizeEnd() override;
         void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
                           const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
                           bool isStretchingBottom, bool isStretchingRight) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void handleAsyncUpdate() override;
 
         BrevantScalableEditor& editor;
         bool dragging = false;
+        bool applyingStep = false;
+        std::optional<juce::Rectangle<int>> held;
         juce::Rectangle<int> windowAtStart;
         juce::Point<float> pageAtStart;
         float scaleAtStart = 1.0f;
         float dragScale = 1.0f;
+        float smallest = 1.0f, largest = 1.0f;
     };
 
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
     void parentHierarchyChanged() override;
     void timerCallback() override;
     bool isHosted() const;
-    void sizeAskedFor (juce::Rectangle<int> size);
+    void sizeAskedFor (juce::Rectangle<int> size, juce::Rectangle<int> sizeBefore);
+    bool isTheHostsAnswer (juce::Rectangle<int> size) const;
     void showContentAt (float shownScale);
     float shownScale() const;
     float smallestCornerScale (int cw, int ch) const;
@@ -157,14 +196,17 @@ private:
     CornerConstrainer boundsConstrainer { *this };
     float scale = 1.0f;
     bool applyingScale = false;
-
-    // The last size this editor asked its host for (or had when the host took
-    // it in), and whether the host's answer to it may still come.
-    juce::Rectangle<int> requestedSize;
-    bool sizeRequested = false;
     bool scaleUnstored = false;
 
-    // Keeps the framework's repaint from undoing a host's answer (see there).
+    // The last size this editor asked its host for (or had when the host took
+    // it in), the window's size before it, when it was asked, and whether
+    // the host may still answer it.
+    juce::Rectangle<int> requestedSize, sizeBeforeRequest;
+    juce::uint32 requestTime = 0;
+    bool requestPending = false;
+
+    // Makes sure the window can be painted without resending its size once
+    // the host may be answering (see there).
     PaintBeforeHostAnswer paintBeforeAnswer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevantScalableEditor)

@@ -79,7 +79,8 @@ using Access = PluginEditorTestAccess;
 
 // Every test starts with no application-data folder and the session song
 // unset, and leaves them so. Outer editors see no display, so their sizes do
-// not depend on the machine.
+// not depend on the machine, and their clock stands still until a test moves
+// it on, so whose resize it is never depends on how fast the machine runs.
 class EditorTest : public ::testing::Test
 {
 protected:
@@ -88,7 +89,16 @@ protected:
         folder().deleteRecursively();
         setSession ({});
         BrevantScalableEditor::primaryUserArea = [] { return juce::Rectangle<int>(); };
+        BrevantScalableEditor::userAreaHolding = [] (juce::Rectangle<int>) { return juce::Rectangle<int>(); };
+        BrevantScalableEditor::millisecondClock = [] { return clockNow(); };
     }
+
+    static juce::uint32& clockNow()
+    {
+        static juce::uint32 now = 0;
+        return now;
+    }
+    static void advanceClock (juce::uint32 ms) { clockNow() += ms; }
 
     void TearDown() override
     {

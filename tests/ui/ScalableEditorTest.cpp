@@ -172,6 +172,7 @@ TEST_F (EditorTest, AHostsAnswerIsFittedIntoAndNotStored)
 
     // Kick asks for 1300 x 520; the host answers 760 x 612 again, and the
     // constrainer does not grow it past that (as an LV2 host's resize goes).
+    advanceClock (1000);
     outer.getContent().onTrackButtonClicked (trackIndex ("Kick"));
     ASSERT_EQ (outer.getWidth(), 1300);
     outer.setBoundsConstrained ({ 0, 0, 760, 612 });
@@ -183,15 +184,14 @@ TEST_F (EditorTest, AHostsAnswerIsFittedIntoAndNotStored)
     EXPECT_FALSE (outer.hasUnstoredScale());
     EXPECT_EQ (readBytes (scaleFile()), "2.000");
 
-    // Once the host's resizes have settled, a resize of the host's window
-    // is the user's: stored. The Kick page is 650 x 260; 975 x 500 is
+    // A resize of the host's window to a size no answer has, a second
+    // later, is the user's: stored. The Kick page is 650 x 260; 975 x 500 is
     // taller than its proportions, so the width decides: 1.5.
-    outer.resizeSettled();
+    advanceClock (1000);
     outer.setSize (975, 500);
     EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
     outer.storeSettledScale();
     EXPECT_EQ (readBytes (scaleFile()), "1.500");
-
 }
 
 TEST_F (EditorTest, AHostsAnswerInSeveralStepsIsNotStored)
@@ -204,7 +204,7 @@ TEST_F (EditorTest, AHostsAnswerInSeveralStepsIsNotStored)
     auto& outer = hosted.outer;
     outer.setSize (1, 1);
     outer.setSize (910, 733);
-    outer.resizeSettled();
+    advanceClock (1000);
 
     outer.getContent().onTrackButtonClicked (trackIndex ("Kick"));
     ASSERT_EQ (outer.getWidth(), 778);
@@ -217,10 +217,184 @@ TEST_F (EditorTest, AHostsAnswerInSeveralStepsIsNotStored)
     EXPECT_FLOAT_EQ (outer.getScale(), 1.197f);
     EXPECT_EQ (outer.getContentScale(), juce::AffineTransform::scale (1.197f).translated (66.0f, 126.0f));
     EXPECT_FALSE (outer.hasUnstoredScale());
-    outer.resizeSettled();
+    outer.storeSettledScale();
     EXPECT_EQ (readBytes (scaleFile()), "1.197");
     EXPECT_EQ (scaleFile().getLastModificationTime(), marked);
+}
 
+namespace
+{
+    // The Vocal page, 1130 x 260, asked for at 1.0 from the track page's
+    // 760 x 612: the host may answer with the size asked for, with its
+    // window's size before the request, or with the larger of the two on each
+    // side (1130 x 612), whenever it answers, a couple of pixels either way;
+    // and with any size within the answer time from the request.
+    struct AnswerCase
+    {
+        const char* name;
+        struct Resize { juce::uint32 msAfterTheRequest; int width, height; };
+        std::vector<Resize> resizes;
+        bool hosts;          // the last resize is the host's
+        float scale;         // the user's scale after it
+    };
+
+    const AnswerCase answerCases[] = {
+        { "the size asked for, two seconds late", { { 2000, 1130, 260 } }, true, 1.0f },
+        { "two pixels off the size asked for", { { 2000, 1132, 258 } }, true, 1.0f },
+        { "the window's size before the request, late", { { 2000, 760, 612 } }, true, 1.0f },
+        { "the larger of the two on each side, late", { { 2000, 1130, 612 } }, true, 1.0f },
+        { "any size soon after the request", { { 100, 1695, 390 } }, true, 1.0f },
+        // 1695 x 390 is the page at 1.5.
+        { "another size later", { { 300, 1695, 390 } }, false, 1.5f },
+        // 763 / 1130 = 0.675, the tighter side: limited to 0.7.
+        { "three pixels off the window's size before the request", { { 2000, 763, 615 } }, false, 0.7f },
+        // The host's resize at 100 ms does not start the time again.
+        { "another size later than the host's own resize", { { 100, 1200, 700 }, { 300, 1695, 390 } }, false, 1.5f },
+    };
+}
+
+class HostsAnswer : public EditorTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P (HostsAnswer, IsToldByItsSizeAndOnlySoonAfterTheRequestByTime)
+{
+    const auto& c = GetParam();
+    HostedEditor hosted;
+    auto& outer = hosted.outer;
+    ASSERT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, 760, 612));
+    advanceClock (1000);
+
+    outer.getContent().onTrackButtonClicked (trackIndex ("Vocal"));
+    ASSERT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, 1130, 260));
+
+    juce::uint32 since = 0;
+    for (const auto& r : c.resizes)
+    {
+        advanceClock (r.msAfterTheRequest - since);
+        since = r.msAfterTheRequest;
+        outer.setSize (r.width, r.height);
+    }
+
+    EXPECT_FLOAT_EQ (outer.getScale(), c.scale);
+    EXPECT_EQ (outer.hasUnstoredScale(), ! c.hosts);
+    EXPECT_EQ (outer.isWaitingForTheHost(), c.hosts);
+    outer.storeSettledScale();
+    EXPECT_EQ (scaleFile().exists(), ! c.hosts);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HostsAnswer, ::testing::ValuesIn (answerCases),
+                          [] (const auto& info)
+                          {
+                              return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString();
+                          });
+
+TEST_F (EditorTest, AHostThatKeepsItsWindowAndAnswersLateIsNeverStored)
+{
+    // The track page at 1.0 in a host that keeps its 760 x 612 window; Kick
+    // asks for 650 x 260, and the host sizes the editor back to its window
+    // two seconds later (a busy machine): the page sits whole and centred in
+    // it at the user's scale ((760 - 650) / 2, (612 - 260) / 2), nothing is
+    // the user's, nothing is written.
+    HostedEditor hosted;
+    auto& outer = hosted.outer;
+    advanceClock (1000);
+
+    outer.getContent().onTrackButtonClicked (trackIndex ("Kick"));
+    ASSERT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, 650, 260));
+    advanceClock (2000);
+    outer.setBoundsConstrained ({ 0, 0, 760, 612 });
+
+    EXPECT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, 760, 612));
+    EXPECT_EQ (outer.getContentScale(), juce::AffineTransform::translation (55.0f, 176.0f));
+    EXPECT_FLOAT_EQ (outer.getScale(), 1.0f);
+    EXPECT_FALSE (outer.hasUnstoredScale());
+    outer.storeSettledScale();
+    EXPECT_FALSE (scaleFile().exists());
+
+    // Back: the track page asks for 760 x 612 and gets it.
+    Access::clickBack (outer.getContent());
+    EXPECT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, 760, 612));
+    EXPECT_EQ (outer.getContentScale(), juce::AffineTransform());
+}
+
+TEST_F (EditorTest, AUsersResizeBackToTheSizeAskedForIsTheUsers)
+{
+    // Un-maximising a host's window: the user enlarges it to 1.5 times the
+    // page, then puts it back to the size the page asked for. Both are the
+    // user's; the next page asks for its size at the scale put back.
+    struct BackCase
+    {
+        const char* track;              // the page shown, nullptr for the track page
+        int width, height;              // its size at 1.0
+        int nextWidth, nextHeight;      // the next page's size at 1.0
+    };
+    const BackCase cases[] = {
+        { nullptr, 760, 612, 650, 260 },  // the track page, then Kick
+        { "Kick", 650, 260, 760, 612 },   // Kick, then back to the track page
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        folder().deleteRecursively();
+        HostedEditor hosted;
+        auto& outer = hosted.outer;
+        advanceClock (1000);
+        if (c.track != nullptr)
+        {
+            outer.getContent().onTrackButtonClicked (trackIndex (c.track));
+            advanceClock (1000);
+        }
+        ASSERT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, c.width, c.height));
+
+        outer.setSize (c.width * 3 / 2, c.height * 3 / 2);
+        EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
+        outer.storeSettledScale();
+        EXPECT_EQ (readBytes (scaleFile()), "1.500");
+
+        advanceClock (1000);
+        outer.setSize (c.width, c.height);
+        EXPECT_FLOAT_EQ (outer.getScale(), 1.0f);
+        EXPECT_EQ (outer.getContentScale(), juce::AffineTransform());
+        outer.storeSettledScale();
+        EXPECT_EQ (readBytes (scaleFile()), "1.000");
+
+        advanceClock (1000);
+        if (c.track != nullptr)
+            Access::clickBack (outer.getContent());
+        else
+            outer.getContent().onTrackButtonClicked (trackIndex ("Kick"));
+        EXPECT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, c.nextWidth, c.nextHeight));
+    }
+}
+
+TEST_F (EditorTest, AFrameDragSoonAfterAPageChangeIsTheUsers)
+{
+    // The Standalone: the user grabs the window's frame 0.3 s after Kick
+    // (650 x 260) came and drags it in steps 150 ms apart, to 1.5 times the
+    // page. Every step is the user's, the page follows it and the last one is
+    // stored; Back then asks for the track page at 1.5 (1140 x 918).
+    HostedEditor hosted;
+    auto& outer = hosted.outer;
+    advanceClock (1000);
+    outer.getContent().onTrackButtonClicked (trackIndex ("Kick"));
+    ASSERT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, 650, 260));
+
+    struct Step { int width, height; float scale; };
+    const Step steps[] = { { 715, 286, 1.1f }, { 780, 312, 1.2f }, { 845, 338, 1.3f }, { 910, 364, 1.4f }, { 975, 390, 1.5f } };
+    advanceClock (300);
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.width);
+        outer.setSize (s.width, s.height);
+        EXPECT_FLOAT_EQ (outer.getScale(), s.scale);
+        EXPECT_EQ (outer.getContentScale(), juce::AffineTransform::scale (s.scale));
+        advanceClock (150);
+    }
+
+    outer.storeSettledScale();
+    EXPECT_EQ (readBytes (scaleFile()), "1.500");
+    Access::clickBack (outer.getContent());
+    EXPECT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, 1140, 918));
 }
 
 namespace
@@ -309,12 +483,14 @@ namespace
     };
 }
 
+
 TEST_F (EditorTest, AnIdleWindowsFirstPaintNeverUndoesTheHostsAnswer)
 {
     // As in jalv, whose window has grown to 890 x 612 for the Snare page and
-    // keeps that size: the editor asks for a smaller page, the host answers
-    // with its whole area, and the framework's first paint of the new page
-    // comes before it has read that answer.
+    // keeps that size: the editor, idle long enough for its window's back
+    // buffer to go, asks for a smaller page, and the host answers with its
+    // whole area. Whether the answer reaches the window system before the
+    // framework's first paint of the new page or after it, the answer holds.
     BrevantPluginAudioProcessor p;
     p.setLastMixplanData (generatedReport(), {});
     BrevantScalableEditor outer (p);
@@ -322,32 +498,38 @@ TEST_F (EditorTest, AnIdleWindowsFirstPaintNeverUndoesTheHostsAnswer)
     LV2Window window (outer);
     ASSERT_NE (window.peer, nullptr);
 
-    // The plug-in's turn ends, the host answers, and the answer is read
-    // before anything paints.
-    const auto hostAnswersInTime = [&]
+    const auto hostAnswers = [&]
     {
-        pumpMessages();
         window.peer->hostResizes (890, 612);
         window.peer->readHostResize();
-        outer.resizeSettled();
     };
-    hostAnswersInTime();
+    hostAnswers();
     ASSERT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, 890, 612));
 
     // Each page at scale 1, centred: (890 - w) / 2 and (612 - h) / 2.
-    struct PageCase { const char* track; int width, height; float x, y; };
-    const PageCase cases[] = { { "Hihat", 410, 260, 240.0f, 176.0f }, { "Master", 680, 590, 105.0f, 11.0f } };
+    struct PageCase { const char* track; bool answerBeforePaint; int width, height; float x, y; };
+    const PageCase cases[] = {
+        { "Hihat", true, 410, 260, 240.0f, 176.0f },
+        { "Master", true, 680, 590, 105.0f, 11.0f },
+        { "Hihat", false, 410, 260, 240.0f, 176.0f },
+    };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.track);
+        SCOPED_TRACE (juce::String (c.track) + (c.answerBeforePaint ? ", answered before the paint" : ", answered after it"));
         outer.getContent().setState (UiState::trackPage);
-        hostAnswersInTime();
+        hostAnswers();
+        pumpMessages();
         window.peer->idle();
 
         window.requests.clear();
         outer.getContent().onTrackButtonClicked (trackIndex (c.track));
-        pumpMessages();
+        if (! c.answerBeforePaint)
+        {
+            pumpMessages();
+            window.peer->performAnyPendingRepaintsNow();
+        }
         window.peer->hostResizes (890, 612);
+        pumpMessages();
         window.peer->performAnyPendingRepaintsNow();
         window.peer->readHostResize();
 
@@ -355,82 +537,23 @@ TEST_F (EditorTest, AnIdleWindowsFirstPaintNeverUndoesTheHostsAnswer)
         EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (0, 0, 890, 612));
         EXPECT_EQ (outer.getBounds(), juce::Rectangle<int> (0, 0, 890, 612));
         EXPECT_EQ (outer.getContentScale(), juce::AffineTransform::translation (c.x, c.y));
-        outer.resizeSettled();
     }
-}
-
-TEST_F (EditorTest, TheWaitForTheHostsAnswerEndsOnceTheHostIsStill)
-{
-    // A host that grants every size asked for and never sizes the editor
-    // back (the Standalone, the framework's own VST3 hosting): a page change
-    // asks for 760 x 612, nothing answers, and once the settle time has
-    // passed, the user's resize of the host's window is the user's.
-    HostedEditor hosted;
-    auto& outer = hosted.outer;
-    outer.resizeSettled();
-
-    outer.getContent().setState (UiState::songPage);
-    outer.getContent().setState (UiState::trackPage);
-    EXPECT_TRUE (outer.isWaitingForTheHost());
-    outer.resizeSettled();
-    EXPECT_FALSE (outer.isWaitingForTheHost());
-
-    outer.setSize (1140, 918);
-    EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
-    EXPECT_TRUE (outer.hasUnstoredScale());
-    outer.resizeSettled();
-    EXPECT_EQ (readBytes (scaleFile()), "1.500");
-
-    // Before the host has been still, any resize is its answer.
-    outer.getContent().setState (UiState::songPage);
-    outer.setSize (1300, 705);
-    outer.setSize (1250, 705);
-    EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
-    EXPECT_FALSE (outer.hasUnstoredScale());
-    outer.resizeSettled();
-
-    // A host on a busy machine answers late: more than half a second after
-    // the request, its resize is still its answer. The wait ends on its own,
-    // and the user's resize after it is stored.
-    outer.getContent().setState (UiState::trackPage);
-    const auto runFor = [] (juce::uint32 ms)
-    {
-        const auto until = juce::Time::getMillisecondCounter() + ms;
-        while (juce::Time::getMillisecondCounter() < until)
-        {
-            pumpMessages();
-            juce::Thread::sleep (5);
-        }
-    };
-    runFor (600);
-    outer.setSize (1336, 1076); // jalv's own area, far from the request
-    EXPECT_FLOAT_EQ (outer.getScale(), 1.5f);
-    EXPECT_FALSE (outer.hasUnstoredScale());
-
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (outer.isWaitingForTheHost() && juce::Time::getMillisecondCounter() < deadline)
-        runFor (20);
-    ASSERT_FALSE (outer.isWaitingForTheHost());
-    outer.setSize (1520, 1224);
-    EXPECT_FLOAT_EQ (outer.getScale(), 2.0f);
-    outer.resizeSettled();
-    EXPECT_EQ (readBytes (scaleFile()), "2.000");
 }
 
 TEST_F (EditorTest, AnAnswerAFewPixelsOffTheRequestIsTheHostsWhenItComes)
 {
-    // A VST3 host that answers 1130 x 452 for 1129 x 452, after its other
-    // resizes settled: not the user's scale, and the file keeps its bytes
-    // and its time.
+    // A VST3 host that answers 1130 x 452 for 1129 x 452, a second after the
+    // request: not the user's scale, and the file keeps its bytes and its
+    // time.
     const auto marked = writeScaleFileAWhileAgo ("1.737");
     HostedEditor hosted;
     auto& outer = hosted.outer;
-    outer.resizeSettled();
+    advanceClock (1000);
 
     outer.getContent().onTrackButtonClicked (trackIndex ("Kick")); // 650 x 260 at 1.737
     ASSERT_EQ (outer.getWidth(), 1129);
     ASSERT_EQ (outer.getHeight(), 452);
-    outer.resizeSettled();
+    advanceClock (1000);
 
     struct Answer { int width, height; };
     for (const auto a : { Answer { 1130, 452 }, Answer { 1127, 454 }, Answer { 1129, 452 } })
@@ -439,27 +562,26 @@ TEST_F (EditorTest, AnAnswerAFewPixelsOffTheRequestIsTheHostsWhenItComes)
         EXPECT_FLOAT_EQ (outer.getScale(), 1.737f);
         EXPECT_FALSE (outer.hasUnstoredScale());
     }
-    outer.resizeSettled();
+    outer.storeSettledScale();
     EXPECT_EQ (readBytes (scaleFile()), "1.737");
     EXPECT_EQ (scaleFile().getLastModificationTime(), marked);
 
     // Three pixels off is the user's.
     outer.setSize (1132, 453);
     EXPECT_TRUE (outer.hasUnstoredScale());
-
 }
 
 TEST_F (EditorTest, ACollapsedWindowIsNoOnesScale)
 {
     // A host that passes through 1 x 1, or squeezes the window below the
-    // smallest scale any display forces (0.42 of the page), with no request
-    // of the editor's waiting for an answer.
+    // smallest scale any display forces (0.42 of the page), long after the
+    // editor last asked for a size.
     writeBytes (scaleFile(), "1.250");
     BrevantPluginAudioProcessor p;
     juce::Component host;
     BrevantScalableEditor outer (p);
     host.addAndMakeVisible (outer);
-    outer.resizeSettled();
+    advanceClock (1000);
 
     for (const auto size : { juce::Rectangle<int> (1, 1), juce::Rectangle<int> (300, 600), juce::Rectangle<int> (900, 190) })
     {
@@ -467,7 +589,7 @@ TEST_F (EditorTest, ACollapsedWindowIsNoOnesScale)
         EXPECT_FLOAT_EQ (outer.getScale(), 1.25f);
         EXPECT_FALSE (outer.hasUnstoredScale());
     }
-    outer.resizeSettled();
+    outer.storeSettledScale();
     EXPECT_EQ (readBytes (scaleFile()), "1.250");
 
     host.removeChildComponent (&outer);
@@ -626,14 +748,22 @@ protected:
         throw std::runtime_error ("no resize corner");
     }
 
-    void dragCorner (int dx, int dy)
+    // A press on the corner, four moves to (dx, dy) from it and a release
+    // there; between any two of them, the host's turn.
+    void dragCorner (int dx, int dy, const std::function<void()>& hostsTurn = {})
     {
+        const auto turn = [&] { if (hostsTurn) hostsTurn(); };
         const auto at = centreOf (corner());
         mouse (at, {}, 700);
         mouse (at, left(), 20);
+        turn();
         for (int i = 1; i <= 4; ++i)
+        {
             mouse (at + juce::Point<float> ((float) (dx * i / 4), (float) (dy * i / 4)), left(), 30);
+            turn();
+        }
         mouse (at + juce::Point<float> ((float) dx, (float) dy), {}, 30);
+        turn();
         pointerAway();
     }
 
@@ -641,6 +771,16 @@ protected:
     {
         auto& page = outer->getContent();
         return window.getLocalArea (&page, page.getLocalBounds());
+    }
+
+    // A new editor in the window, made once the scale file holds these bytes.
+    void reopenWithScale (const std::string& bytes)
+    {
+        window.removeChildComponent (outer.get());
+        outer.reset();
+        writeBytes (scaleFile(), bytes);
+        outer = std::make_unique<BrevantScalableEditor> (processor);
+        window.addAndMakeVisible (*outer);
     }
 };
 
@@ -650,13 +790,10 @@ TEST_F (CornerDrag, ScalesThePageShownByTheDragsOwnAmount)
     // widened it, and "< Back" shows the 760 x 612 track page in 1130 x 612,
     // at 1.0, centred.
     processor.setLastMixplanData (generatedReport(), {});
-    outer->resizeSettled();
     Access::chooseOnMap (editor(), "Vocal");
     ASSERT_EQ (outer->getWidth(), 1130);
-    outer->resizeSettled();
     Access::clickBack (editor());
     outer->setSize (1130, 612);
-    outer->resizeSettled();
     ASSERT_EQ (shownPage(), juce::Rectangle<int> (185, 0, 760, 612));
 
     // +20, +16: the page's corner follows the pointer (max (780 / 760,
@@ -665,26 +802,25 @@ TEST_F (CornerDrag, ScalesThePageShownByTheDragsOwnAmount)
     EXPECT_NEAR (outer->getScale(), 780.0f / 760.0f, 1.0e-5);
     EXPECT_EQ (outer->getBounds(), juce::Rectangle<int> (0, 0, 1150, 628));
     EXPECT_TRUE (shownPage().expanded (0, 1).contains (juce::Rectangle<int> (185, 0, 780, 628))) << shownPage().toString();
-    outer->resizeSettled();
+    outer->storeSettledScale();
     EXPECT_EQ (readBytes (scaleFile()), "1.026");
 
     // Back down by the same amount (the page was 628.1 high).
     dragCorner (-20, -16);
     EXPECT_NEAR (outer->getScale(), 1.0f, 1.0e-3);
     EXPECT_EQ (outer->getBounds(), juce::Rectangle<int> (0, 0, 1130, 612));
-    outer->resizeSettled();
+    outer->storeSettledScale();
     EXPECT_EQ (readBytes (scaleFile()), "1.000");
 }
 
 TEST_F (CornerDrag, WithoutMarginsTheWindowIsThePageAtTheNewScale)
 {
     // The song page, 760 x 470: a drag to 1.5 times its width.
-    outer->resizeSettled();
     dragCorner (380, 235);
     EXPECT_FLOAT_EQ (outer->getScale(), 1.5f);
     EXPECT_EQ (outer->getBounds(), juce::Rectangle<int> (0, 0, 1140, 705));
     EXPECT_EQ (outer->getContentScale(), juce::AffineTransform::scale (1.5f));
-    outer->resizeSettled();
+    outer->storeSettledScale();
     EXPECT_EQ (readBytes (scaleFile()), "1.500");
 
     // Never below 0.7 nor above 2.0.
@@ -694,6 +830,38 @@ TEST_F (CornerDrag, WithoutMarginsTheWindowIsThePageAtTheNewScale)
     EXPECT_FLOAT_EQ (outer->getScale(), 2.0f);
 }
 
+TEST_F (CornerDrag, InAHostThatKeepsItsWindowMakesThePageSmallerToo)
+{
+    // The song page at 1.25 (950 x 588) in a host that keeps its window at
+    // that size and, whenever the editor changes its size, sizes it back to
+    // the window between two mouse events, as jalv and Ardour's LV2 window
+    // do. A drag of -200, -150: the page's corner follows the pointer
+    // (max (750 / 760, 437.5 / 470) = 0.98684), the page shows centred in
+    // the kept window ((950 - 750) / 2 = 100, (588 - 463.8) / 2 = 62.1) and
+    // that scale is stored.
+    reopenWithScale ("1.250");
+    const auto kept = outer->getBounds();
+    ASSERT_EQ (kept, juce::Rectangle<int> (0, 0, 950, 588));
+    int answers = 0;
+    const auto sizeBackToTheWindow = [&]
+    {
+        if (outer->getBounds() != kept)
+        {
+            ++answers;
+            outer->setBoundsConstrained (kept);
+        }
+        pump();
+    };
+
+    dragCorner (-200, -150, sizeBackToTheWindow);
+    EXPECT_GT (answers, 0);
+    EXPECT_EQ (outer->getBounds(), kept);
+    EXPECT_NEAR (outer->getScale(), 750.0f / 760.0f, 1.0e-5);
+    EXPECT_EQ (outer->getContentScale(), juce::AffineTransform::scale (750.0f / 760.0f).translated (100.0f, 62.0f));
+    outer->storeSettledScale();
+    EXPECT_EQ (readBytes (scaleFile()), "0.987");
+}
+
 TEST_F (CornerDrag, NeverTakesTheWindowPastTheDisplay)
 {
     // The track page, 760 x 612, on a 1920 x 1080 display: the fit an editor
@@ -701,6 +869,7 @@ TEST_F (CornerDrag, NeverTakesTheWindowPastTheDisplay)
     // lower on the display stops where its bottom edge meets the display's.
     processor.setLastMixplanData (generatedReport(), {});
     BrevantScalableEditor::primaryUserArea = [] { return juce::Rectangle<int> (0, 0, 1920, 1080); };
+    BrevantScalableEditor::userAreaHolding = [] (juce::Rectangle<int>) { return juce::Rectangle<int> (0, 0, 1920, 1080); };
 
     struct Case { juce::Point<int> windowAt; float scale; };
     const Case cases[] = {
@@ -716,7 +885,6 @@ TEST_F (CornerDrag, NeverTakesTheWindowPastTheDisplay)
         editor().setState (UiState::songPage);
         editor().setState (UiState::trackPage);
         outer->setSize (760, 612);
-        outer->resizeSettled();
 
         dragCorner (3000, 3000);
         EXPECT_NEAR (outer->getScale(), c.scale, 2.0e-3);
@@ -724,5 +892,38 @@ TEST_F (CornerDrag, NeverTakesTheWindowPastTheDisplay)
         EXPECT_LE (onScreen.getRight(), 1920);
         EXPECT_LE (onScreen.getBottom(), 1080);
         EXPECT_TRUE (shownPage().getWidth() >= outer->getWidth() - 1 || shownPage().getHeight() >= outer->getHeight() - 1);
+    }
+}
+
+TEST_F (CornerDrag, TakesItsLimitsFromTheDisplayThatHoldsTheWindow)
+{
+    // Two 1920 x 1080 displays side by side, the primary on the left; the
+    // framework names the one that holds the most of the window. The song
+    // page at 1.0 (760 x 470) on the right-hand one grows with the corner:
+    // +76, +47 is 1.1. Near that display's right edge (x = 3000) it stops
+    // where the window meets the edge: (3840 - 3000) / 760.
+    const juce::Rectangle<int> left (0, 0, 1920, 1080), right (1920, 0, 1920, 1080);
+    BrevantScalableEditor::primaryUserArea = [left] { return left; };
+    BrevantScalableEditor::userAreaHolding = [left, right] (juce::Rectangle<int> r)
+    {
+        const auto onLeft = r.getIntersection (left), onRight = r.getIntersection (right);
+        return onRight.getWidth() * onRight.getHeight() > onLeft.getWidth() * onLeft.getHeight() ? right : left;
+    };
+
+    struct Case { juce::Point<int> windowAt; int dx, dy; float scale; };
+    const Case cases[] = {
+        { { 2000, 100 }, 76, 47, 1.1f },
+        { { 3000, 0 }, 100, 62, 840.0f / 760.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.windowAt.toString());
+        window.setTopLeftPosition (c.windowAt);
+        outer->setSize (760, 470);
+
+        dragCorner (c.dx, c.dy);
+        EXPECT_NEAR (outer->getScale(), c.scale, 2.0e-3);
+        EXPECT_LE (outer->getScreenBounds().getRight(), 3840);
     }
 }
