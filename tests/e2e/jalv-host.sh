@@ -3,7 +3,7 @@
 # bundle and shows the plug-in's own editor inside its window, under the
 # openbox window manager on a private X server, with a private JACK server
 # running the dummy driver. Driven like a user with real mouse and keyboard
-# events, in three roads:
+# events, in four roads:
 # - a tempo typed and Return, Kick on the routing map, Back, the song badge,
 #   a tempo typed again and Return; then Snare (jalv's window grows to 890
 #   wide and never shrinks again), Back, the badge, a tempo and Return,
@@ -11,7 +11,12 @@
 # - Back, Kick, a value typed into the box under the "Comp" knob and
 #   Return; then jalv's "Save" stores the state;
 # - Back, the badge, a tempo and Return, Vocal (jalv's window grows to 1130
-#   wide), Back, and a small drag of the editor's bottom-right corner.
+#   wide), Back, and a small drag of the editor's bottom-right corner;
+# - the user's own sizes: Kick and a resize of jalv's window (the page
+#   follows it), an inward drag of the editor's corner (jalv keeps its
+#   window, the page gets smaller and shows centred in it), and Back with a
+#   resize of jalv's window half a second after jalv has answered the page
+#   change (followed, not taken for jalv's answer).
 #
 # The plug-in has no report channel inside jalv, so the script reads what a
 # user would see and what the plug-in leaves behind:
@@ -26,7 +31,8 @@
 # - "ui_scale.txt", which no step before the corner drag may change: every
 #   size change until then comes from the editor's own page changes, none is
 #   the user's choice of scale. The small drag then stores a scale near the
-#   one the page was shown at (1.0), not the window's width over the page's.
+#   one the page was shown at (1.0), not the window's width over the page's;
+#   each of the user's sizes on the last road stores its own scale.
 #
 # Usage: jalv-host.sh <LV2 bundle folder> <gallery folder>
 # Screenshots of jalv's window after each step go to the gallery folder as
@@ -652,8 +658,9 @@ shot 18-smaller
 e2e_step "19 back, and half a second after jalv answers, the user resizes jalv's window"
 # Back asks for the track page at 1.1 (836 x 673): jalv's area grows to its
 # height. Half a second after that answer the user makes the area 950 x 765,
-# the track page's 760 x 612 at 1.25: the page follows and 1.25 is stored,
-# however soon after the page change the resize comes.
+# the track page's 760 x 612 at 1.25, a size that is none of those jalv
+# answers with: the page follows and 1.25 is stored, though the page change
+# came only moments before.
 area_before=$(host_area)
 click_page 53 37
 if e2e_wait_for "jalv's area to grow to the track page's height" -- area_taller_than 660; then
