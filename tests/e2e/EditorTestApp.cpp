@@ -16,8 +16,9 @@
 //               the editor asks for, sizes the editor back to the window
 //               through the editor's constrainer, as some LV2 hosts do;
 //   late-off-by-one
-//               grants every size, then 0.7 s later (past the editor's settle
-//               time) answers it once more a pixel wider, as a VST3 host did.
+//               grants every size, then 0.7 s later (long after the time in
+//               which any size is the host's answer) answers it once more a
+//               pixel wider, as a VST3 host did.
 //
 // The driving script talks to it with signals:
 //   SIGUSR1  write the report (see writeReport) into the output folder
@@ -645,6 +646,7 @@ private:
             {
                 add ("scale", juce::String (outer->getScale(), 3));
                 add ("waitingForHost", outer->isWaitingForTheHost() ? "1" : "0");
+                add ("answerTime", outer->isInTheAnswerTime() ? "1" : "0");
             }
             window->paintPendingAreas();
         }

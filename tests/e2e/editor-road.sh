@@ -665,12 +665,14 @@ e2e_wait_for "ui_scale.txt to hold 1.588" -- scale_file_is " 1 . 5 8 8"
 e2e_expect "ui_scale.txt" "$(od -An -c "$(scale_file)" | tr -s ' ')" " 1 . 5 8 8"
 
 e2e_step "the user resizes the host's window right after a page change: stored"
-# A host that grants every size and never sizes the editor back: once it has
-# been still for the settle time, a resize of its window is the user's. Kick
-# at 1.588 is 1032 x 413; the user makes the window 975 x 390 (1.5).
+# A host that grants every size and never sizes the editor back: once the
+# short time after a request in which any size is the host's has passed, a
+# resize of its window to a size the host would not answer with is the
+# user's. Kick at 1.588 is 1032 x 413; the user makes the window 975 x 390
+# (1.5).
 e2e_click 367 143
 expect_page 1032x413
-soon value_is waitingForHost 0
+soon value_is answerTime 0
 xdotool windowsize "$WINDOW" 975 390
 e2e_wait_size "$WINDOW" 975x390
 soon value_is scale 1.500
@@ -678,6 +680,22 @@ e2e_wait_for "ui_scale.txt to hold 1.500" -- scale_file_is " 1 . 5 0 0"
 e2e_expect "ui_scale.txt" "$(od -An -c "$(scale_file)" | tr -s ' ')" " 1 . 5 0 0"
 app_reopen
 expect_page 975x390
+
+e2e_step "the user puts the host's window back to the size the editor asked for: stored"
+# The reopened editor asked for 975 x 390. The user enlarges the window to
+# 1032 x 413 (1032 / 650 = 1.588), then puts it back: both are the user's,
+# and the track page then asks for its size at 1.5, 1140 x 918.
+soon value_is answerTime 0
+xdotool windowsize "$WINDOW" 1032 413
+e2e_wait_size "$WINDOW" 1032x413
+e2e_wait_for "ui_scale.txt to hold 1.588" -- scale_file_is " 1 . 5 8 8"
+xdotool windowsize "$WINDOW" 975 390
+e2e_wait_size "$WINDOW" 975x390
+soon value_is scale 1.500
+e2e_wait_for "ui_scale.txt to hold 1.500" -- scale_file_is " 1 . 5 0 0"
+e2e_expect "ui_scale.txt" "$(od -An -c "$(scale_file)" | tr -s ' ')" " 1 . 5 0 0"
+click_middle_of Button "< Back"
+expect_page 1140x918
 app_quit
 
 e2e_step "a host that keeps its window shows every page whole and leaves the scale alone"
@@ -722,7 +740,6 @@ e2e_click 231 518
 expect_page_at 1130x612 "0,176,1130,260"
 click_middle_of Button "< Back"
 expect_page_at 1130x612 "185,0,760,612"
-soon value_is waitingForHost 0
 # The window's corner by +20, +16: the page grows by as much, 780 / 760.
 e2e_drag 1124 606 1144 622 4
 e2e_wait_size "$WINDOW" 1150x628
@@ -733,6 +750,23 @@ scale_file_within 1.0 1.06 && e2e_log "ok   ui_scale.txt holds $(cat "$(scale_fi
 page_is_185_0_780_628() { [[ "$(app_value pageBounds)" =~ ^185,0,780,62[89]$ ]]; }
 soon page_is_185_0_780_628
 page_is_185_0_780_628 && e2e_log "ok   the page is at 185,0, 780 wide" || e2e_fail "page in the window: $(app_value pageBounds)"
+
+e2e_step "an inward corner drag in a host that keeps its window makes the page smaller"
+# The corner by -200, -150 from the page of 780 x 628.1: its corner follows
+# the pointer, the side that shrinks the less deciding: 478.1 / 612 = 0.781,
+# a page of 593.7 x 478.1. The host keeps its 1150 x 628 window, and the page
+# shows in the middle of it: (1150 - 593.7) / 2 = 278, (628 - 478.1) / 2 = 75.
+# (The press is a pixel away from where the last drag let go: a pointer
+# move to where the pointer already is waits for a move that never comes.)
+e2e_drag 1145 623 945 473 8
+e2e_wait_size "$WINDOW" 1150x628
+page_is_smaller_and_centred() { [[ "$(app_value pageBounds)" =~ ^27[789],7[456],59[345],47[789]$ ]]; }
+soon page_is_smaller_and_centred
+page_is_smaller_and_centred && e2e_log "ok   the page is $(app_value pageBounds) in the kept window" \
+    || e2e_fail "page in the window: $(app_value pageBounds), not about 278,75,594,478"
+e2e_wait_for "ui_scale.txt to hold 0.781" -- scale_file_is " 0 . 7 8 1"
+e2e_expect "ui_scale.txt" "$(od -An -c "$(scale_file)" | tr -s ' ')" " 0 . 7 8 1"
+shot host-keeps-size-smaller
 app_quit
 unset BREVANT_TEST_HOST
 
@@ -752,7 +786,6 @@ e2e_wait_size "$WINDOW" 761x612
 pointer_to_corner
 e2e_double_click 231 90
 e2e_wait_size "$WINDOW" 651x260
-soon value_is waitingForHost 0
 app_report
 expect_selection 1 6 -1 Kick
 e2e_expect "scale" "$(app_value scale)" 1.000

@@ -238,6 +238,8 @@ namespace
         float scale;         // the user's scale after it
     };
 
+    void PrintTo (const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
     const AnswerCase answerCases[] = {
         { "the size asked for, two seconds late", { { 2000, 1130, 260 } }, true, 1.0f },
         { "two pixels off the size asked for", { { 2000, 1132, 258 } }, true, 1.0f },
@@ -842,19 +844,19 @@ TEST_F (CornerDrag, InAHostThatKeepsItsWindowMakesThePageSmallerToo)
     reopenWithScale ("1.250");
     const auto kept = outer->getBounds();
     ASSERT_EQ (kept, juce::Rectangle<int> (0, 0, 950, 588));
-    int answers = 0;
+    bool answered = false;
     const auto sizeBackToTheWindow = [&]
     {
         if (outer->getBounds() != kept)
         {
-            ++answers;
+            answered = true;
             outer->setBoundsConstrained (kept);
         }
         pump();
     };
 
     dragCorner (-200, -150, sizeBackToTheWindow);
-    EXPECT_GT (answers, 0);
+    ASSERT_TRUE (answered);
     EXPECT_EQ (outer->getBounds(), kept);
     EXPECT_NEAR (outer->getScale(), 750.0f / 760.0f, 1.0e-5);
     EXPECT_EQ (outer->getContentScale(), juce::AffineTransform::scale (750.0f / 760.0f).translated (100.0f, 62.0f));
