@@ -10,7 +10,7 @@ packages=(
     libx11-dev libxcb1-dev libxcomposite-dev libxcursor-dev libxext-dev
     libxinerama-dev libxrandr-dev libxrender-dev
     libgtest-dev googletest libbenchmark-dev
-    xvfb xauth lilv-utils
+    xvfb xserver-xephyr xauth lilv-utils
     xdotool x11-apps x11-utils imagemagick
     jalv openbox jackd2
 )

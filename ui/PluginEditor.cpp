@@ -82,7 +82,13 @@ BrevantPluginAudioProcessorEditor::BrevantPluginAudioProcessorEditor (BrevantPlu
 
     goToStartPage();
 
+    // The editor ends its construction at the size of the page it shows: a
+    // host takes its first size from here (some keep every size they are
+    // told, so no other may come on the way). A room's page keeps the track
+    // page's size.
     setSize (760, uiState == UiState::songPage ? 470 : 612);
+    if (uiState == UiState::modulePage)
+        applyOptimalSizeForTrack (currentTrackIndex);
 
     startTimer (750);
 }
@@ -199,17 +205,6 @@ void BrevantPluginAudioProcessorEditor::goToStartPage()
     }
 
     onTrackButtonClicked (index);
-
-    // The constructor gives every page but the song page 760 x 612 once this
-    // returns; the module page gets its own size back from this call, unless
-    // the user has left it (or chosen another track) in the meantime.
-    juce::Component::SafePointer<BrevantPluginAudioProcessorEditor> safeThis (this);
-    juce::MessageManager::callAsync ([safeThis, index]
-    {
-        if (auto* editor = safeThis.getComponent())
-            if (editor->uiState == UiState::modulePage && editor->currentTrackIndex == index)
-                editor->applyOptimalSizeForTrack (index);
-    });
 }
 
 //==============================================================================

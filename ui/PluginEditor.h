@@ -9,7 +9,7 @@
 // It works in fixed design coordinates (song page 760 x 470, track page
 // 760 x 612, the module page sized per track); the outer editor scales it.
 //
-// Threads: message thread only (its timer and the posted size call included).
+// Threads: message thread only (its timer included).
 // It reads and writes the processor's song, report text, track type and tree
 // under the processor's stateLock, and reaches the audio side only through the
 // modules' apply operations, the processor's published selection and the key

@@ -5,7 +5,9 @@
 // It plays the host: it owns one processor, prepares it, feeds it blocks from
 // a fake audio thread at (a multiple of) real time and opens the editor with
 // createEditorIfNeeded in an undecorated top-level window at the screen's
-// top-left corner, so a screen pixel is a window pixel. The window follows the
+// top-left corner, so a screen pixel is a window pixel (BREVANT_TEST_WINDOW_AT
+// in the environment, "x,y", places it elsewhere: on a second display, for
+// one). The window follows the
 // editor's size, as a host's window does, and sizes the editor to the window
 // when the window is resized from outside (xdotool windowsize: the user
 // resizing the host's window). BREVANT_TEST_HOST in the environment plays
@@ -318,7 +320,7 @@ namespace
         enum class Kind { grants, keepsSize, lateOffByOne };
 
         HostWindow (juce::AudioProcessorEditor* editorToShow, Kind hostKind,
-                    const juce::String& name = "Brevant Editor Test", int x = 0, bool embedEditor = false)
+                    const juce::String& name = "Brevant Editor Test", int x = -1, bool embedEditor = false)
             : editor (editorToShow), kind (hostKind), embedded (embedEditor)
         {
             setName (name);
@@ -328,7 +330,7 @@ namespace
                 addAndMakeVisible (*editor);
             editor->setTopLeftPosition (0, 0);
             setSize (editor->getWidth(), editor->getHeight());
-            setTopLeftPosition (x, 0);
+            setTopLeftPosition (x < 0 ? placeFromEnvironment() : juce::Point<int> (x, 0));
             addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
             setVisible (true);
             if (embedded)
@@ -437,6 +439,16 @@ namespace
                 w->editor->setSize (asked.getWidth() + 1, asked.getHeight());
                 w->setSize (w->editor->getWidth(), w->editor->getHeight());
             });
+        }
+
+        // The window's top-left corner: the screen's, unless
+        // BREVANT_TEST_WINDOW_AT says "x,y".
+        static juce::Point<int> placeFromEnvironment()
+        {
+            const auto at = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("BREVANT_TEST_WINDOW_AT", {}), ",", {});
+            if (at.size() != 2)
+                return {};
+            return { at[0].getIntValue(), at[1].getIntValue() };
         }
 
         // The outer editor, when the editor is the plug-in's own.
@@ -620,7 +632,7 @@ private:
                         : host == "late-off-by-one" ? HostWindow::Kind::lateOffByOne
                         : HostWindow::Kind::grants;
         if (auto* editor = processor->createEditorIfNeeded())
-            window = std::make_unique<HostWindow> (editor, kind, "Brevant Editor Test", 0, secondProcessor != nullptr);
+            window = std::make_unique<HostWindow> (editor, kind, "Brevant Editor Test", -1, secondProcessor != nullptr);
         if (secondProcessor != nullptr)
             if (auto* editor = secondProcessor->createEditorIfNeeded())
                 secondWindow = std::make_unique<HostWindow> (editor, kind, "Brevant Editor Test 2", 960, true);
@@ -674,6 +686,17 @@ private:
         add ("keyFinderDetectedKey", juce::String (p.keyFinder.detectedKey.load()));
         add ("audioBlocks", juce::String (blocksAtLastLook = (audio != nullptr ? audio->blocksProcessed() : blocksAtLastLook)));
 
+        // The displays the framework sees, the main one first: x,y,w,h of
+        // each one's user area.
+        juce::StringArray displays;
+        for (const auto& d : juce::Desktop::getInstance().getDisplays().displays)
+        {
+            const auto& a = d.userArea;
+            displays.add (juce::String (a.getX()) + "," + juce::String (a.getY()) + "," + juce::String (a.getWidth()) + ","
+                          + juce::String (a.getHeight()));
+        }
+        add ("displays", displays.joinIntoString (" "));
+
         add ("editorOpen", window != nullptr ? "1" : "0");
         if (window != nullptr)
         {
@@ -692,6 +715,7 @@ private:
             add ("pageBounds", juce::String (page.getX()) + "," + juce::String (page.getY()) + ","
                                    + juce::String (page.getWidth()) + "," + juce::String (page.getHeight()));
             add ("windowSize", juce::String (window->getWidth()) + "x" + juce::String (window->getHeight()));
+            add ("windowAt", juce::String (window->getScreenX()) + "," + juce::String (window->getScreenY()));
             add ("pageChangeGuardArmed", window->pageChangeGuardArmed() ? "1" : "0");
             add ("page", juce::String (window->page()));
             if (auto* threshold = p.parameters.getRawParameterValue ("kick_threshold"))

@@ -11,6 +11,11 @@ add_test(NAME EditorRoad.RealWindow
                  $<TARGET_FILE:brevant_editor_test_app> ${PROJECT_BINARY_DIR}/gallery)
 set_tests_properties(EditorRoad.RealWindow PROPERTIES LABELS e2e TIMEOUT 2000)
 
+# The editor's window on the right-hand one of two displays side by side.
+add_test(NAME EditorRoad.SecondDisplay
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/second-display.sh $<TARGET_FILE:brevant_editor_test_app>)
+set_tests_properties(EditorRoad.SecondDisplay PROPERTIES LABELS e2e TIMEOUT 400)
+
 if(TARGET BrevantPlugin_Standalone)
     add_test(NAME EditorRoad.StandaloneShowsTheEditor
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/standalone-shot.sh

@@ -3,7 +3,7 @@
 # bundle and shows the plug-in's own editor inside its window, under the
 # openbox window manager on a private X server, with a private JACK server
 # running the dummy driver. Driven like a user with real mouse and keyboard
-# events, in three roads:
+# events, in four roads:
 # - a tempo typed and Return, Kick on the routing map, Back, the song badge,
 #   a tempo typed again and Return; then Snare (jalv's window grows to 890
 #   wide and never shrinks again), Back, the badge, a tempo and Return,
@@ -11,7 +11,12 @@
 # - Back, Kick, a value typed into the box under the "Comp" knob and
 #   Return; then jalv's "Save" stores the state;
 # - Back, the badge, a tempo and Return, Vocal (jalv's window grows to 1130
-#   wide), Back, and a small drag of the editor's bottom-right corner.
+#   wide), Back, and a small drag of the editor's bottom-right corner;
+# - the user's own sizes: Kick and a resize of jalv's window (the page
+#   follows it), an inward drag of the editor's corner (jalv keeps its
+#   window, the page gets smaller and shows centred in it), and Back with a
+#   resize of jalv's window half a second after jalv has answered the page
+#   change (followed, not taken for jalv's answer).
 #
 # The plug-in has no report channel inside jalv, so the script reads what a
 # user would see and what the plug-in leaves behind:
@@ -26,7 +31,8 @@
 # - "ui_scale.txt", which no step before the corner drag may change: every
 #   size change until then comes from the editor's own page changes, none is
 #   the user's choice of scale. The small drag then stores a scale near the
-#   one the page was shown at (1.0), not the window's width over the page's.
+#   one the page was shown at (1.0), not the window's width over the page's;
+#   each of the user's sizes on the last road stores its own scale.
 #
 # Usage: jalv-host.sh <LV2 bundle folder> <gallery folder>
 # Screenshots of jalv's window after each step go to the gallery folder as
@@ -140,6 +146,7 @@ find_editor_window()
 }
 
 host_area() { window_rect "$SOCKET_WINDOW"; }
+area_taller_than() { local h; read -r _ _ _ h <<<"$(host_area)"; [ -n "$h" ] && [ "$h" -gt "$1" ]; }
 
 # ---------------------------------------------------------------------------
 # The page on the screen. The editor paints every page with a frame: a dark
@@ -629,6 +636,52 @@ fi
 expect_page_whole "Kick page" "$KICK_PAGE"
 e2e_expect_near "the Kick page's scale" "$PAGE_SCALE" 1.3 0.01
 shot 17-resized
+
+e2e_step "18 an inward drag of the editor's corner: a smaller page, centred in jalv's window"
+# jalv keeps its window when the editor asks for less: the page shrinks by
+# the drag's own amount and shows centred in the area. A drag of -130,-52
+# from the corner of the Kick page at 1.3 (845 x 338, the whole area) makes
+# it 715 x 286: Kick's 650 x 260 at 1.1.
+scale_before_drag=$(scale_file_state)
+read -r ex ey ew eh <<<"$(window_rect "$EDITOR_WINDOW")"
+e2e_drag $((ex + ew - 5)) $((ey + eh - 5)) $((ex + ew - 135)) $((ey + eh - 57))
+if e2e_wait_for "ui_scale.txt to change after the inward drag" -- scale_file_changed "$scale_before_drag"; then
+    e2e_expect_near "the scale the inward drag stored in ui_scale.txt" "$(cat "$SCALE_FILE")" 1.1 0.02
+else
+    e2e_fail "the inward corner drag stored no scale: ui_scale.txt holds '$(cat "$SCALE_FILE" 2>/dev/null)'"
+fi
+expect_page_whole "Kick page" "$KICK_PAGE"
+e2e_expect_near "the Kick page's scale" "$PAGE_SCALE" 1.1 0.02
+e2e_expect "jalv's area for the editor" "${AREA_W}x${AREA_H}" "845x338"
+shot 18-smaller
+
+e2e_step "19 back, and half a second after jalv answers, the user resizes jalv's window"
+# Back asks for the track page at 1.1 (836 x 673): jalv's area grows to its
+# height. Half a second after that answer the user makes the area 950 x 765,
+# the track page's 760 x 612 at 1.25, a size that is none of those jalv
+# answers with: the page follows and 1.25 is stored, though the page change
+# came only moments before.
+area_before=$(host_area)
+click_page 53 37
+if e2e_wait_for "jalv's area to grow to the track page's height" -- area_taller_than 660; then
+    sleep 0.5
+    scale_before_resize=$(scale_file_state)
+    read -r _ _ _ hh <<<"$(window_rect "$HOST_WINDOW")"
+    read -r _ _ _ ah <<<"$(host_area)"
+    xdotool windowsize "$HOST_WINDOW" 950 $((765 + hh - ah))
+    if e2e_wait_for "ui_scale.txt to change after jalv's window was resized" -- scale_file_changed "$scale_before_resize"; then
+        e2e_expect "the scale the resize stored in ui_scale.txt" "$(cat "$SCALE_FILE")" 1.250
+    else
+        e2e_fail "resizing jalv's window half a second after the page change stored no scale: ui_scale.txt holds '$(cat "$SCALE_FILE" 2>/dev/null)'"
+    fi
+else
+    e2e_fail "jalv's area stayed $area_before after Back"
+fi
+expect_page_whole "track page" "$TRACK_PAGE"
+e2e_expect_near "the track page's scale" "$PAGE_SCALE" 1.25 0.01
+e2e_expect "jalv's area for the editor" "${AREA_W}x${AREA_H}" "950x765"
+shot 19-resized-after-page-change
+expect_no_manual
 
 e2e_log "done: $E2E_FAILURES failed check(s)"
 [ "$E2E_FAILURES" -eq 0 ]

@@ -115,13 +115,14 @@ e2e_wait_until()
 
 # Starts Xvfb on a display number it picks itself (no race with other servers)
 # and exports DISPLAY. The screen is large enough that no editor page has to
-# shrink to fit, so editor coordinates are screen pixels.
+# shrink to fit, so editor coordinates are screen pixels; E2E_XVFB_SCREEN
+# (WxHxD) gives it another size.
 e2e_start_xvfb()
 {
     local fifo_dir
     fifo_dir=$(mktemp -d)
     mkfifo "$fifo_dir/display"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo_dir/display" >"$E2E_WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${E2E_XVFB_SCREEN:-1920x1080x24}" -nolisten tcp 3>"$fifo_dir/display" >"$E2E_WORK/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     local number
     read -r -t 10 number <"$fifo_dir/display" || e2e_die "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"

@@ -13,7 +13,7 @@ namespace
         const char* trackType;
         UiState page;
         int trackIndex;
-        int widthAfter, heightAfter;   // once the posted call has run
+        int width, height;             // the page's size, from construction on
         int kind, strip, room;         // the processor's selection afterwards
     };
 
@@ -85,15 +85,18 @@ TEST_P (StartPage, FollowsTheProcessorsState)
 
     auto editor = std::make_unique<BrevantPluginAudioProcessorEditor> (p);
 
+    // A host takes the editor's size as it is once constructed, and some
+    // hosts keep every size they are told: the page's own size comes at once
+    // and stays.
     EXPECT_EQ (editor->getUiState(), c.page);
     EXPECT_EQ (editor->getCurrentTrackIndex(), c.trackIndex);
-    EXPECT_EQ (editor->getWidth(), 760);
-    EXPECT_EQ (editor->getHeight(), c.page == UiState::songPage ? 470 : 612);
+    EXPECT_EQ (editor->getWidth(), c.width);
+    EXPECT_EQ (editor->getHeight(), c.height);
     EXPECT_EQ (visibility (*editor), expectedVisibility (c.page, c.report));
 
     pumpMessages();
-    EXPECT_EQ (editor->getWidth(), c.widthAfter);
-    EXPECT_EQ (editor->getHeight(), c.heightAfter);
+    EXPECT_EQ (editor->getWidth(), c.width);
+    EXPECT_EQ (editor->getHeight(), c.height);
     EXPECT_EQ (editor->getUiState(), c.page);
 
     EXPECT_EQ (p.activeKind.load(), c.kind);
@@ -126,12 +129,12 @@ INSTANTIATE_TEST_SUITE_P (Cases, StartPage, ::testing::ValuesIn (startCases),
                               return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString();
                           });
 
-TEST_F (EditorTest, ThePostedSizeCallFindsNoEditorOrAnotherPage)
+TEST_F (EditorTest, NothingQueuedAtConstructionResizesTheEditorLater)
 {
     BrevantPluginAudioProcessor p;
     p.setLastMixplanData (generatedReport(), "Kick");
 
-    // The editor is gone before the call runs.
+    // The editor is gone before its queued messages run.
     {
         BrevantPluginAudioProcessorEditor editor (p);
     }
@@ -147,7 +150,7 @@ TEST_F (EditorTest, ThePostedSizeCallFindsNoEditorOrAnotherPage)
         EXPECT_EQ (editor.getHeight(), 612);
     }
 
-    // ... or chose another track: that track's size stands.
+    // ... or chose another track: nothing queued sizes it afterwards.
     {
         BrevantPluginAudioProcessorEditor editor (p);
         Access::chooseOnMap (editor, "Snare");

@@ -7,6 +7,8 @@
 // Nothing of the plug-in's code is linked here; a track type is chosen the
 // only way a host can choose one, by handing the plug-in a saved state.
 
+#include "HostTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,15 +37,7 @@ namespace
         return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
     }
 
-    // The plug-in's own state blob: the framework's binary XML around a
-    // "PARAMETERS" element.
-    juce::MemoryBlock pluginBlob (const juce::String& xmlText)
-    {
-        juce::MemoryBlock blob;
-        if (auto xml = juce::parseXML (xmlText))
-            juce::AudioProcessor::copyXmlToBinary (*xml, blob);
-        return blob;
-    }
+    using HostTestSupport::pluginBlob;
 
     // What a VST3 host keeps for an instance: the component's state, which for
     // this plug-in is its own blob.
@@ -424,4 +418,56 @@ TEST (Vst3Host, EditorOpensOnItsStartPageAndCloses)
         editor.reset();
         EXPECT_EQ (plugin->getActiveEditor(), nullptr);
     }
+}
+
+namespace
+{
+    // Every size the host's window for the editor takes, from the one it has
+    // when the editor is created on.
+    struct HostWindowSizes : private juce::ComponentListener
+    {
+        explicit HostWindowSizes (juce::Component& w) : window (w)
+        {
+            sizes.add (window.getLocalBounds());
+            window.addComponentListener (this);
+        }
+        ~HostWindowSizes() override { window.removeComponentListener (this); }
+
+        void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
+        {
+            if (wasResized)
+                sizes.add (c.getLocalBounds());
+        }
+
+        juce::Component& window;
+        juce::Array<juce::Rectangle<int>> sizes;
+    };
+}
+
+TEST (Vst3Host, AnEditorOpenedOnAModulePageGivesTheHostThatPagesSizeAndNoOther)
+{
+    // The user's scale is 1.5 and the instance sits on the Vocal track: the
+    // editor opens on the Vocal page, 1130 x 260, so 1695 x 390 where the
+    // display has room for it. A host whose window only grows would keep
+    // any larger size it was told on the way.
+    const HostTestSupport::StoredScale stored ("1.500");
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto state = hostStateAround (pluginBlob (HostTestSupport::vocalState()));
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    const auto vocalPage = HostTestSupport::pageSizeOnThisDisplay (1130, 260, 1.5);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    HostWindowSizes window (*editor);
+    HostTestSupport::ignoreWindowSystemErrors();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    EXPECT_TRUE (HostTestSupport::runMessagesUntil ([&] { return window.sizes.getLast() == vocalPage; }))
+        << "the host's window took " << HostTestSupport::sizesText (window.sizes);
+    for (const auto& size : window.sizes)
+        EXPECT_EQ (size, vocalPage) << "the host's window took " << HostTestSupport::sizesText (window.sizes);
+
+    editor.reset();
 }

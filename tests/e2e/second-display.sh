@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The editor on a second display: an X server with two displays side by side
+# under Xinerama (Xephyr, two 1280 x 1024 screens, inside a private Xvfb),
+# the test app's window placed on the right-hand one, and a drag of the
+# editor's corner there. The corner's limits come from the display that holds
+# the window, so the drag grows the page by its own amount and the scale is
+# stored; limits taken from the left-hand display would hold the page at its
+# size, since the window lies wholly past that display's right edge.
+#
+# Xvfb alone cannot show this: its screens all start at the origin, one on
+# top of the other.
+#
+# Usage: second-display.sh <editor test app>
+
+set -uo pipefail
+
+APP=${1:?usage: second-display.sh <editor test app>}
+WINDOW_NAME="Brevant Editor Test"
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=x11-driver.sh
+source "$HERE/x11-driver.sh"
+
+E2E_T0=$(date +%s.%N)
+E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/brevant-second-display-XXXXXX")
+OUT="$E2E_WORK/out"
+export HOME="$E2E_WORK/home"
+SCALE_FILE="$HOME/.config/Brevant/ui_scale.txt"
+mkdir -p "$HOME" "$OUT"
+APP_PID=""
+XEPHYR_PID=""
+
+cleanup()
+{
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill -KILL "$APP_PID" 2>/dev/null
+        wait "$APP_PID" 2>/dev/null
+    fi
+    if [ -n "$XEPHYR_PID" ]; then
+        kill "$XEPHYR_PID" 2>/dev/null
+        wait "$XEPHYR_PID" 2>/dev/null
+    fi
+    e2e_stop_xvfb
+    if [ "$E2E_FAILURES" -eq 0 ] && [ -z "${E2E_KEEP:-}" ]; then
+        rm -rf "$E2E_WORK"
+    else
+        echo "work folder kept: $E2E_WORK (app log: $E2E_WORK/app.log)"
+    fi
+}
+trap cleanup EXIT
+
+# Asks the app for its report and waits for it.
+app_report()
+{
+    rm -f "$OUT/report.txt"
+    kill -USR1 "$APP_PID" || e2e_die "the app is gone"
+    e2e_wait_for "the app's report" -- test -f "$OUT/report.txt" || e2e_die "the app wrote no report"
+}
+
+app_value() { sed -n "s/^$1=//p" "$OUT/report.txt" | head -1; }
+
+# Asks for reports until the condition holds, nudging the window's event
+# queue between looks (see e2e_nudge); the checks that follow read the last
+# report.
+soon()
+{
+    local deadline=$((SECONDS + E2E_DEADLINE))
+    while :; do
+        app_report
+        "$@" && return 0
+        if [ $SECONDS -ge $deadline ]; then
+            e2e_log "gave up after ${E2E_DEADLINE} s waiting for: $*"
+            return 1
+        fi
+        [ -n "${WINDOW:-}" ] && e2e_nudge "$WINDOW"
+        sleep 0.1
+    done
+}
+
+value_is() { [ "$(app_value "$1")" == "$2" ]; }
+scale_file_exists() { [ -s "$SCALE_FILE" ]; }
+
+# Has the window handled every press and release sent so far?
+input_handled()
+{
+    app_report
+    [ "$(app_value mousePresses)" -ge "$E2E_SENT_PRESSES" ] && [ "$(app_value mouseReleases)" -ge "$E2E_SENT_RELEASES" ]
+}
+sync_input() { soon input_handled || e2e_die "the window did not handle the input"; }
+E2E_AFTER_INPUT=sync_input
+
+# ---------------------------------------------------------------------------
+
+e2e_require_tools
+command -v Xephyr >/dev/null || e2e_die "missing tool: Xephyr (scripts/setup.sh installs it)"
+e2e_watchdog 300
+
+# Xephyr shows its screens in windows of the Xvfb: one screen wide enough
+# for both.
+E2E_XVFB_SCREEN=2560x1024x24 e2e_start_xvfb
+
+e2e_step "two displays side by side"
+fifo_dir=$(mktemp -d)
+mkfifo "$fifo_dir/display"
+Xephyr -displayfd 3 +xinerama -screen 1280x1024+0+0 -screen 1280x1024+1280+0 -nolisten tcp \
+    3>"$fifo_dir/display" >"$E2E_WORK/xephyr.log" 2>&1 &
+XEPHYR_PID=$!
+read -r -t 30 number <"$fifo_dir/display" || e2e_die "Xephyr did not start: $(cat "$E2E_WORK/xephyr.log")"
+rm -rf "$fifo_dir"
+export DISPLAY=":$number"
+e2e_log "Xephyr on $DISPLAY"
+
+# The song page, 760 x 470 at scale 1, at (1400, 100): wholly on the
+# right-hand display, with room to grow.
+BREVANT_TEST_WINDOW_AT=1400,100 "$APP" "$OUT" >"$E2E_WORK/app.log" 2>&1 &
+APP_PID=$!
+WINDOW=$(e2e_wait_window "$WINDOW_NAME") || e2e_die "the editor's window did not appear"
+e2e_reset_input_counts
+soon value_is windowSize 760x470 || e2e_fail "the window is $(app_value windowSize), expected the song page's 760x470"
+e2e_expect "the displays the framework sees (user areas)" "$(app_value displays)" "0,0,1280,1024 1280,0,1280,1024"
+e2e_expect "the window's place" "$(app_value windowAt)" "1400,100"
+
+e2e_step "a corner drag on the right-hand display grows the page"
+# The corner resizer covers the window's bottom-right 18 x 18 pixels; a drag
+# by +76,+47 makes the song page 836 x 517: 1.1 times its size.
+e2e_drag 2152 562 2228 609 6
+soon value_is windowSize 836x517 || e2e_fail "the window is $(app_value windowSize) after the drag, expected 836x517"
+if e2e_wait_for "ui_scale.txt to be written" -- scale_file_exists; then
+    e2e_expect_near "the scale stored in ui_scale.txt" "$(cat "$SCALE_FILE")" 1.1 0.005
+else
+    e2e_fail "the drag stored no scale"
+fi
+
+e2e_log "done: $E2E_FAILURES failed check(s)"
+[ "$E2E_FAILURES" -eq 0 ]
