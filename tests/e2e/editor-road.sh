@@ -32,6 +32,8 @@ TEMPO_45_PLUS=50
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=x11-driver.sh
 source "$HERE/x11-driver.sh"
+# shellcheck source=app-report.sh
+source "$HERE/app-report.sh"
 
 E2E_T0=$(date +%s.%N)
 E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/brevant-editor-road-XXXXXX")
@@ -75,37 +77,6 @@ app_start()
     e2e_log "window $WINDOW at $(e2e_window_position "$WINDOW"), $(e2e_window_size "$WINDOW")"
 }
 
-# Asks the app for report.txt, widgets.txt and state.xml, and waits for them.
-app_report()
-{
-    rm -f "$OUT/report.txt"
-    kill -USR1 "$APP_PID" || e2e_die "the app is gone"
-    e2e_wait_for "the app's report" -- test -f "$OUT/report.txt" || e2e_die "the app wrote no report"
-}
-
-app_value() { sed -n "s/^$1=//p" "$OUT/report.txt" | head -1; }
-
-# Waits for a state the app reports: asks for reports until the condition
-# holds, and says what it waited for if it never does. The checks that follow
-# read the last report. Between looks it nudges the window's event queue (see
-# e2e_nudge): a resize or input the X library has already read may otherwise
-# wait for the next event.
-soon()
-{
-    local deadline=$((SECONDS + E2E_DEADLINE))
-    while :; do
-        app_report
-        "$@" && return 0
-        if [ $SECONDS -ge $deadline ]; then
-            e2e_log "gave up after ${E2E_DEADLINE} s waiting for: $*"
-            return 1
-        fi
-        [ -n "${WINDOW:-}" ] && e2e_nudge "$WINDOW"
-        sleep 0.1
-    done
-}
-
-value_is() { [ "$(app_value "$1")" == "$2" ]; }
 value_near() { awk -v a="$(app_value "$1")" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "" && d <= t) }'; }
 widget_is() { [ "$(widget_text "$1" "$2")" == "$3" ]; }
 # The four SOLO buttons' states, band 1 first: "0 1 0 0" when band 2 is lit.

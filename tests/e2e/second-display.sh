@@ -20,6 +20,8 @@ WINDOW_NAME="Brevant Editor Test"
 HERE=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=x11-driver.sh
 source "$HERE/x11-driver.sh"
+# shellcheck source=app-report.sh
+source "$HERE/app-report.sh"
 
 E2E_T0=$(date +%s.%N)
 E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/brevant-second-display-XXXXXX")
@@ -49,35 +51,6 @@ cleanup()
 }
 trap cleanup EXIT
 
-# Asks the app for its report and waits for it.
-app_report()
-{
-    rm -f "$OUT/report.txt"
-    kill -USR1 "$APP_PID" || e2e_die "the app is gone"
-    e2e_wait_for "the app's report" -- test -f "$OUT/report.txt" || e2e_die "the app wrote no report"
-}
-
-app_value() { sed -n "s/^$1=//p" "$OUT/report.txt" | head -1; }
-
-# Asks for reports until the condition holds, nudging the window's event
-# queue between looks (see e2e_nudge); the checks that follow read the last
-# report.
-soon()
-{
-    local deadline=$((SECONDS + E2E_DEADLINE))
-    while :; do
-        app_report
-        "$@" && return 0
-        if [ $SECONDS -ge $deadline ]; then
-            e2e_log "gave up after ${E2E_DEADLINE} s waiting for: $*"
-            return 1
-        fi
-        [ -n "${WINDOW:-}" ] && e2e_nudge "$WINDOW"
-        sleep 0.1
-    done
-}
-
-value_is() { [ "$(app_value "$1")" == "$2" ]; }
 scale_file_exists() { [ -s "$SCALE_FILE" ]; }
 
 # Has the window handled every press and release sent so far?

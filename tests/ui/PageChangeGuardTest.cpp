@@ -73,12 +73,14 @@ protected:
     }
 
     // The centre of a routing-map shape, in window pixels.
-    juce::Point<float> shapeCentre (const juce::String& track)
+    juce::Point<float> shapeCentre (const juce::String& track) { return shapeIn (window, editor(), track); }
+
+    static juce::Point<float> shapeIn (standin::HostWindow& w, BrevantPluginAudioProcessorEditor& e, const juce::String& track)
     {
-        auto& map = *Access::routingMap (editor());
+        auto& map = *Access::routingMap (e);
         for (const auto& region : map.regions)
             if (region.trackName == track)
-                return window.getLocalPoint (&map, region.bounds.getCentre().transformedBy (map.canvasTransform()));
+                return w.getLocalPoint (&map, region.bounds.getCentre().transformedBy (map.canvasTransform()));
         ADD_FAILURE() << "no shape for " << track;
         return {};
     }
@@ -313,29 +315,9 @@ protected:
         pump();
     }
 
-    void mouseIn (standin::HostWindow& w, juce::Point<float> at, juce::ModifierKeys mods, int millisecondsLater)
-    {
-        plainCursors (w);
-        clock += millisecondsLater;
-        juce::ModifierKeys::currentModifiers = mods;
-        w.peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                  juce::MouseInputSource::defaultPressure,
-                                  juce::MouseInputSource::defaultOrientation, clock);
-    }
-
     static juce::Point<float> centreIn (standin::HostWindow& w, juce::Component& c)
     {
         return w.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
-    }
-
-    static juce::Point<float> shapeIn (standin::HostWindow& w, BrevantPluginAudioProcessorEditor& e, const juce::String& track)
-    {
-        auto& map = *Access::routingMap (e);
-        for (const auto& region : map.regions)
-            if (region.trackName == track)
-                return w.getLocalPoint (&map, region.bounds.getCentre().transformedBy (map.canvasTransform()));
-        ADD_FAILURE() << "no shape for " << track;
-        return {};
     }
 
     BrevantPluginAudioProcessor otherProcessor;

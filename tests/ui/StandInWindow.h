@@ -178,12 +178,18 @@ protected:
     // report of a press or release changes it before the event is handled.
     void mouse (juce::Point<float> at, juce::ModifierKeys mods, int millisecondsLater)
     {
-        plainCursors (window);
+        mouseIn (window, at, mods, millisecondsLater);
+    }
+
+    // The same in another stand-in window, on the same clock.
+    void mouseIn (standin::HostWindow& w, juce::Point<float> at, juce::ModifierKeys mods, int millisecondsLater)
+    {
+        plainCursors (w);
         clock += millisecondsLater;
         juce::ModifierKeys::currentModifiers = mods;
-        window.peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                       juce::MouseInputSource::defaultPressure,
-                                       juce::MouseInputSource::defaultOrientation, clock);
+        w.peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                  juce::MouseInputSource::defaultPressure,
+                                  juce::MouseInputSource::defaultOrientation, clock);
     }
 
     static juce::ModifierKeys left() { return juce::ModifierKeys::leftButtonModifier; }
