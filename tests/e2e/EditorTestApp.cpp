@@ -26,8 +26,8 @@
 // window, as the plug-in formats embed an editor, and the host window follows
 // the editor's size. The report then also holds the second one's page, track,
 // report and Kick's Comp value, its master's solo band and second equaliser
-// gain ("page2", "activeTrackType2", "reportHash2", "kickThreshold2",
-// "masterSoloBand2", "masterEqGain1_2").
+// gain and its window's size ("page2", "activeTrackType2", "reportHash2",
+// "kickThreshold2", "masterSoloBand2", "masterEqGain1_2", "windowSize2").
 //
 // The driving script talks to it with signals:
 //   SIGUSR1  write the report (see writeReport) into the output folder
@@ -738,6 +738,8 @@ private:
                 add ("reportHash2", juce::String::toHexString (q.mixplanRawText.hashCode64()));
             }
             add ("page2", juce::String (secondWindow != nullptr ? secondWindow->page() : 0));
+            if (secondWindow != nullptr)
+                add ("windowSize2", juce::String (secondWindow->getWidth()) + "x" + juce::String (secondWindow->getHeight()));
             if (auto* threshold = q.parameters.getRawParameterValue ("kick_threshold"))
                 add ("kickThreshold2", juce::String (threshold->load(), 3));
             if (q.master != nullptr)

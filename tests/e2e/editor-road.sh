@@ -622,6 +622,8 @@ for order in "0 $second" "$second 0"; do
     click_in "$other" 231 90;  expect_pages $(at "$other" 3 2)
     click_in "$one" 231 90;    expect_pages 3 3
     e2e_expect "tracks" "$(app_value activeTrackType) $(app_value activeTrackType2)" "Kick Kick"
+    soon value_is windowSize2 650x260
+    e2e_expect "window sizes" "$(app_value windowSize) $(app_value windowSize2)" "650x260 650x260"
     click_in "$one" 53 37;     expect_pages $(at "$one" 2 3)
     click_in "$other" 53 37;   expect_pages 2 2
     click_in "$other" 86 398;  expect_pages $(at "$other" 1 2)
@@ -669,7 +671,8 @@ e2e_step "two instances: a solo and an equaliser drag on the master page act in 
 click_in "$second" 380 408; expect_pages 2 2
 click_in "$second" 659 328; expect_pages 2 3
 click_in 0 659 328;         expect_pages 3 3
-app_report
+soon value_is windowSize2 680x590
+e2e_expect "window sizes" "$(app_value windowSize) $(app_value windowSize2)" "680x590 680x590"
 first_solo=$(app_value masterSoloBand)
 first_gain=$(app_value masterEqGain1)
 click_in "$second" 262 433
