@@ -528,21 +528,25 @@ public:
 
         installSignalHandlers();
 
-        processor = std::make_unique<BrevantPluginAudioProcessor>();
-        processor->setPlayConfigDetails (2, 2, sampleRate, blockSize);
-        processor->prepareToPlay (sampleRate, blockSize);
+        processor = makePreparedProcessor();
         audio = std::make_unique<FakeAudioThread> (*processor, sampleRate, blockSize, speed);
 
         if (juce::SystemStats::getEnvironmentVariable ("BREVANT_TEST_EDITORS", "1") == "2")
         {
-            secondProcessor = std::make_unique<BrevantPluginAudioProcessor>();
-            secondProcessor->setPlayConfigDetails (2, 2, sampleRate, blockSize);
-            secondProcessor->prepareToPlay (sampleRate, blockSize);
+            secondProcessor = makePreparedProcessor();
             secondAudio = std::make_unique<FakeAudioThread> (*secondProcessor, sampleRate, blockSize, speed);
         }
 
         openEditor();
         startTimer (20);
+    }
+
+    static std::unique_ptr<BrevantPluginAudioProcessor> makePreparedProcessor()
+    {
+        auto p = std::make_unique<BrevantPluginAudioProcessor>();
+        p->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        p->prepareToPlay (sampleRate, blockSize);
+        return p;
     }
 
     void shutdown() override

@@ -35,28 +35,10 @@ source "$HERE/x11-driver.sh"
 # shellcheck source=app-report.sh
 source "$HERE/app-report.sh"
 
-E2E_T0=$(date +%s.%N)
-E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/brevant-editor-road-XXXXXX")
-OUT="$E2E_WORK/out"
-export HOME="$E2E_WORK/home"
-mkdir -p "$HOME" "$OUT" "$E2E_WORK/bin" "$GALLERY"
+app_work_folder editor-road
+mkdir -p "$E2E_WORK/bin" "$GALLERY"
 LAST_SONG="$HOME/.config/Brevant/last-song.xml"
-APP_PID=""
-
-cleanup()
-{
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill -KILL "$APP_PID" 2>/dev/null
-        wait "$APP_PID" 2>/dev/null
-    fi
-    e2e_stop_xvfb
-    if [ "$E2E_FAILURES" -eq 0 ] && [ -z "${E2E_KEEP:-}" ]; then
-        rm -rf "$E2E_WORK"
-    else
-        echo "work folder kept: $E2E_WORK (app log: $E2E_WORK/app.log)"
-    fi
-}
-trap cleanup EXIT
+trap 'app_stop; app_finish' EXIT
 
 # Whatever the help button opens lands here instead of in a browser.
 cat >"$E2E_WORK/bin/xdg-open" <<EOF

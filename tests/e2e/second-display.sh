@@ -23,31 +23,18 @@ source "$HERE/x11-driver.sh"
 # shellcheck source=app-report.sh
 source "$HERE/app-report.sh"
 
-E2E_T0=$(date +%s.%N)
-E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/brevant-second-display-XXXXXX")
-OUT="$E2E_WORK/out"
-export HOME="$E2E_WORK/home"
+app_work_folder second-display
 SCALE_FILE="$HOME/.config/Brevant/ui_scale.txt"
-mkdir -p "$HOME" "$OUT"
-APP_PID=""
 XEPHYR_PID=""
 
 cleanup()
 {
-    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
-        kill -KILL "$APP_PID" 2>/dev/null
-        wait "$APP_PID" 2>/dev/null
-    fi
+    app_stop
     if [ -n "$XEPHYR_PID" ]; then
         kill "$XEPHYR_PID" 2>/dev/null
         wait "$XEPHYR_PID" 2>/dev/null
     fi
-    e2e_stop_xvfb
-    if [ "$E2E_FAILURES" -eq 0 ] && [ -z "${E2E_KEEP:-}" ]; then
-        rm -rf "$E2E_WORK"
-    else
-        echo "work folder kept: $E2E_WORK (app log: $E2E_WORK/app.log)"
-    fi
+    app_finish
 }
 trap cleanup EXIT
 

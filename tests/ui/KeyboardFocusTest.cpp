@@ -211,7 +211,30 @@ namespace
     }
 }
 
-class ValueBoxTyping : public KeyboardFocus,
+// A case's knob on its track's module page.
+class ValueBoxes : public KeyboardFocus
+{
+protected:
+    juce::Slider& showKnob (const ValueBoxCase& c)
+    {
+        processor.setLastMixplanData (generatedReport(), {});
+        Access::chooseOnMap (editor(), c.track);
+        pump();
+        return c.knob (editor());
+    }
+
+    // The parameter's value in the saved state; -1000 where it is missing.
+    double savedValue (const char* parameter)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        const auto* param = xml != nullptr ? xml->getChildByAttribute ("id", parameter) : nullptr;
+        return param != nullptr ? param->getDoubleAttribute ("value", -1000.0) : -1000.0;
+    }
+};
+
+class ValueBoxTyping : public ValueBoxes,
                        public ::testing::WithParamInterface<std::tuple<ValueBoxCase, FocusReturn>> {};
 
 // A click on the box under a knob opens its text editor; the number typed
@@ -220,12 +243,7 @@ class ValueBoxTyping : public KeyboardFocus,
 TEST_P (ValueBoxTyping, AClickTheNumberAndReturnSetTheKnob)
 {
     const auto& [c, focusReturn] = GetParam();
-    auto& e = editor();
-    processor.setLastMixplanData (generatedReport(), {});
-    Access::chooseOnMap (e, c.track);
-    pump();
-
-    auto& knob = c.knob (e);
+    auto& knob = showKnob (c);
     auto& box = valueBoxOf (knob);
     ASSERT_TRUE (box.isEditable());
 
@@ -241,14 +259,7 @@ TEST_P (ValueBoxTyping, AClickTheNumberAndReturnSetTheKnob)
     EXPECT_EQ (box.getCurrentTextEditor(), nullptr) << "the value box stayed open";
     EXPECT_NEAR (knob.getValue(), c.value, 1.0e-4);
     EXPECT_NEAR (processor.parameters.getRawParameterValue (c.parameter)->load(), c.value, 1.0e-4);
-
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    ASSERT_NE (xml, nullptr);
-    const auto* param = xml->getChildByAttribute ("id", c.parameter);
-    ASSERT_NE (param, nullptr);
-    EXPECT_NEAR (param->getDoubleAttribute ("value"), c.value, 1.0e-4);
+    EXPECT_NEAR (savedValue (c.parameter), c.value, 1.0e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, ValueBoxTyping,
@@ -270,7 +281,7 @@ namespace
     }
 }
 
-class ValueBoxTypingWithoutANumber : public KeyboardFocus,
+class ValueBoxTypingWithoutANumber : public ValueBoxes,
                                      public ::testing::WithParamInterface<std::tuple<ValueBoxCase, const char*>> {};
 
 // A typo in a value box leaves the knob as it was: the box shows the knob's
@@ -280,12 +291,7 @@ class ValueBoxTypingWithoutANumber : public KeyboardFocus,
 TEST_P (ValueBoxTypingWithoutANumber, LeavesTheKnobAsItWas)
 {
     const auto& [c, typed] = GetParam();
-    auto& e = editor();
-    processor.setLastMixplanData (generatedReport(), {});
-    Access::chooseOnMap (e, c.track);
-    pump();
-
-    auto& knob = c.knob (e);
+    auto& knob = showKnob (c);
     auto& box = valueBoxOf (knob);
 
     const auto typeIntoBox = [&] (const juce::String& text)
@@ -301,20 +307,11 @@ TEST_P (ValueBoxTypingWithoutANumber, LeavesTheKnobAsItWas)
         ASSERT_EQ (box.getCurrentTextEditor(), nullptr) << "the value box stayed open";
     };
 
-    const auto savedValue = [&]
-    {
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-        const auto* param = xml != nullptr ? xml->getChildByAttribute ("id", c.parameter) : nullptr;
-        return param != nullptr ? param->getDoubleAttribute ("value", -1000.0) : -1000.0;
-    };
-
     const auto expectAt = [&] (float value)
     {
         EXPECT_NEAR (knob.getValue(), value, 1.0e-4);
         EXPECT_NEAR (processor.parameters.getRawParameterValue (c.parameter)->load(), value, 1.0e-4);
-        EXPECT_NEAR (savedValue(), value, 1.0e-4);
+        EXPECT_NEAR (savedValue (c.parameter), value, 1.0e-4);
     };
 
     typeIntoBox (c.typed);

@@ -280,10 +280,7 @@ protected:
         processor.setLastMixplanData (generatedReport(), {});
         otherProcessor.setLastMixplanData (generatedReport(), {});
         otherOuter = std::make_unique<BrevantScalableEditor> (otherProcessor);
-        otherWindow.setBounds (2100, 0, 2000, 1500);
-        otherWindow.addAndMakeVisible (*otherOuter);
-        otherWindow.addToDesktop (0);
-        otherWindow.setVisible (true);
+        otherWindow.open (*otherOuter, { 2100, 0, 2000, 1500 });
         ASSERT_NE (otherWindow.peer, nullptr);
         Access::helpButton (otherOuter->getContent()).onClick = [this] { ++otherManualOpened; };
     }

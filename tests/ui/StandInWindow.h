@@ -110,6 +110,15 @@ namespace standin
             peer = new Peer (*this, nativeWindow.getWindowHandle());
             return peer;
         }
+
+        // Shows an editor in this window, placed on the screen at `area`.
+        void open (juce::Component& editor, juce::Rectangle<int> area)
+        {
+            setBounds (area);
+            addAndMakeVisible (editor);
+            addToDesktop (0);
+            setVisible (true);
+        }
     };
 
     // When the window system's focus-in report arrives after a press that a
@@ -125,10 +134,7 @@ protected:
     {
         EditorTest::SetUp();
         outer = std::make_unique<BrevantScalableEditor> (processor);
-        window.setBounds (0, 0, 2000, 1500);
-        window.addAndMakeVisible (*outer);
-        window.addToDesktop (0);
-        window.setVisible (true);
+        window.open (*outer, { 0, 0, 2000, 1500 });
         ASSERT_NE (window.peer, nullptr);
         window.peer->focused = true;
         Access::helpButton (editor()).onClick = [this] { ++manualOpened; };
