@@ -1,6 +1,6 @@
 #include "ui/PaintBeforeHostAnswer.h"
 
-void PaintBeforeHostAnswer::beforeSizeRequest()
+void PaintBeforeHostAnswer::beforeSizeRequest (juce::Component& component)
 {
     // One pixel is enough for the window to make its back buffer; whatever
     // else waits to be drawn is drawn with it.

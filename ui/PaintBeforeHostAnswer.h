@@ -19,16 +19,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class PaintBeforeHostAnswer
+namespace PaintBeforeHostAnswer
 {
-public:
-    explicit PaintBeforeHostAnswer (juce::Component& windowContent) : component (windowContent) {}
-
-    // The component is about to ask its host for a new size.
-    void beforeSizeRequest();
-
-private:
-    juce::Component& component;
-
-    JUCE_DECLARE_NON_COPYABLE (PaintBeforeHostAnswer)
-};
+    // The window's content is about to ask its host for a new size.
+    void beforeSizeRequest (juce::Component& windowContent);
+}

@@ -127,7 +127,7 @@ void BrevantScalableEditor::applyFromContent()
 
     // Before the host can answer, not after (see there).
     if (asks && isHosted())
-        paintBeforeAnswer.beforeSizeRequest();
+        PaintBeforeHostAnswer::beforeSizeRequest (*this);
 
     const juce::ScopedValueSetter<bool> applying (applyingScale, true);
 

@@ -205,9 +205,5 @@ private:
     juce::uint32 requestTime = 0;
     bool requestPending = false;
 
-    // Makes sure the window can be painted without resending its size once
-    // the host may be answering (see there).
-    PaintBeforeHostAnswer paintBeforeAnswer { *this };
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevantScalableEditor)
 };
