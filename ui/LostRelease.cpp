@@ -1,9 +1,14 @@
 #include "ui/LostRelease.h"
 
-#include "ui/WindowSystemState.h"
+#include "ui/WindowEventQueue.h"
 
-std::function<std::optional<bool>()> LostRelease::buttonHeldNow = WindowSystemState::anyButtonHeld;
-std::function<std::optional<bool> (void*)> LostRelease::windowViewable = WindowSystemState::isViewable;
+std::function<std::optional<bool>()> LostRelease::buttonHeldNow = []
+{
+    const auto held = WindowEventQueue::anyButtonHeld();
+    if (held == std::optional<bool> (false))
+        WindowEventQueue::handleWaitingEvents();
+    return held;
+};
 
 LostRelease::LostRelease (juce::Component& e)
     : editor (e)
@@ -71,29 +76,19 @@ void LostRelease::mouseUp (const juce::MouseEvent& event)
 
 void LostRelease::timerCallback()
 {
-    const auto source = heldSource();
-    if (! source.has_value())
+    if (! heldSource().has_value())
     {
         pressHeld = false;
         stopTimer();
         return;
     }
 
-    // A window that can be seen keeps the pointer while its button is down,
-    // and gets the release.
-    auto* peer = editor.getPeer();
-    if (peer == nullptr)
-        return;
-    const auto viewable = windowViewable != nullptr ? windowViewable (peer->getNativeHandle()) : std::nullopt;
-    if (! viewable.has_value())
-    {
-        stopTimer();
-        return;
-    }
-    if (*viewable)
+    // Handing the waiting events on may delete the editor, and this with it.
+    const juce::Component::SafePointer<juce::Component> editorAlive (&editor);
+    const auto held = buttonHeldNow != nullptr ? buttonHeldNow() : std::nullopt;
+    if (editorAlive == nullptr)
         return;
 
-    const auto held = buttonHeldNow != nullptr ? buttonHeldNow() : std::nullopt;
     if (! held.has_value())
     {
         stopTimer();
@@ -102,7 +97,17 @@ void LostRelease::timerCallback()
     if (*held)
         return;
 
+    // The button is up and everything the window system sent before saying
+    // so has been handled: a press still held lost its release.
     stopTimer();
+    const auto source = heldSource();
+    auto* peer = editor.getPeer();
+    if (! source.has_value() || peer == nullptr)
+    {
+        pressHeld = false;
+        return;
+    }
+
     pressHeld = false;
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
     release (*peer, *source, peer->getComponent().getLocalPoint (nullptr, lastSeen));

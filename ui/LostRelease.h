@@ -5,11 +5,15 @@
 // button is held (its record of the buttons, ModifierKeys::currentModifiers,
 // included).
 //
-// - While such a press is held, the window system is asked every pollMs
-//   whether the editor's window can be seen (WindowSystemState). While it
-//   can, nothing is done: the window keeps the pointer and gets the release
-//   itself, however late. While it cannot, the press ends where the editor
-//   last saw the pointer, once the window system says the button is up.
+// - While such a press is held, the X server is asked every pollMs on the
+//   framework's own connection whether a button is down. Once it says none
+//   is, every event it sent before saying so has reached the framework's
+//   queue, and those are handled at once (WindowEventQueue): a release that
+//   came to the editor's window is among them and ends the press as usual.
+//   A press still held after them lost its release to another window (its
+//   window was hidden while the button was down, which ends the window's
+//   hold on the pointer, whether or not it is shown again since): it ends
+//   where the editor last saw the pointer.
 // - Deleted with such a press held, it ends the press without a release
 //   reaching anything of the editor, and clears the record of the buttons so
 //   that the next editor starts with none down. It must therefore be
@@ -36,11 +40,10 @@ public:
     // How often a held press is looked at.
     static constexpr int pollMs = 250;
 
-    // Whether a mouse button is down right now, and whether a native window
-    // can be seen, by the window system, or nothing where it cannot say.
-    // Only a test replaces them, before a press.
+    // Whether a mouse button is down right now, by the window system, with
+    // every event it sent before answering handed to the framework; nothing
+    // where it cannot say. Only a test replaces it, before a press.
     static std::function<std::optional<bool>()> buttonHeldNow;
-    static std::function<std::optional<bool> (void*)> windowViewable;
 
 private:
     void mouseDown (const juce::MouseEvent& event) override;

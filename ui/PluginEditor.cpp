@@ -104,23 +104,14 @@ void BrevantPluginAudioProcessorEditor::setState (UiState newState)
 {
     uiState = newState;
 
-    switch (newState)
-    {
-        case UiState::songPage:
-            setSize (760, 470);
-            break;
-        case UiState::trackPage:
-            flashLevel = 0.2f;
-            setSize (760, 612);
-            break;
-        case UiState::modulePage:
-            flashLevel = 0.6f;
-            break;
-    }
-
     const bool onSong = newState == UiState::songPage;
     const bool onTrack = newState == UiState::trackPage;
     const bool onModule = newState == UiState::modulePage;
+
+    if (onTrack)
+        flashLevel = 0.2f;
+    else if (onModule)
+        flashLevel = 0.6f;
 
     helpButton.setVisible (true);
     keyHintLabel.setVisible (false);
@@ -163,6 +154,13 @@ void BrevantPluginAudioProcessorEditor::setState (UiState newState)
     // user did not pick (the first one on the page would be "?").
     focus.holdOnEditor();
 
+    // The page's size last: the outer editor asks the host for it at once,
+    // and what the window paints then must be the whole new page. (The
+    // module page's size comes from its track.)
+    if (onSong)
+        setSize (760, 470);
+    else if (onTrack)
+        setSize (760, 612);
     resized();
 
     // The later clicks of a double click that changed the page do nothing on

@@ -1,5 +1,6 @@
 #include "ui/ScalableEditor.h"
 
+#include "ui/PaintBeforeHostAnswer.h"
 #include "ui/UiScaleFile.h"
 
 #include <cmath>
@@ -27,13 +28,6 @@ namespace
             return display->userArea;
         return {};
     }
-
-    bool withinAnswerTolerance (juce::Rectangle<int> size, juce::Rectangle<int> answer)
-    {
-        return ! answer.isEmpty()
-            && std::abs (size.getWidth() - answer.getWidth()) <= BrevantScalableEditor::answerTolerance
-            && std::abs (size.getHeight() - answer.getHeight()) <= BrevantScalableEditor::answerTolerance;
-    }
 }
 
 std::function<juce::Rectangle<int>()> BrevantScalableEditor::primaryUserArea = primaryDisplayUserArea;
@@ -53,18 +47,18 @@ BrevantScalableEditor::BrevantScalableEditor (BrevantPluginAudioProcessor& p)
     addAndMakeVisible (scaler);
     content.addComponentListener (this);
 
-    setConstrainer (&boundsConstrainer);
-    setResizable (true, true);
-
-    // The corner's own mouse events, right after the corner has handled each.
-    addMouseListener (&boundsConstrainer, true);
+    // The host may size the window; the corner is the editor's own.
+    setConstrainer (&sizeLimits);
+    setResizable (true, false);
+    corner.onDragStart = [this] { cornerDragStarts(); };
+    corner.onDrag = [this] (juce::Point<int> way) { cornerDragged (way); };
+    addAndMakeVisible (corner);
 
     applyFromContent();
 }
 
 BrevantScalableEditor::~BrevantScalableEditor()
 {
-    removeMouseListener (&boundsConstrainer);
     content.removeComponentListener (this);
     storeSettledScale();
 }
@@ -107,6 +101,28 @@ float BrevantScalableEditor::shownScaleFor (float wanted, int w, int h, int cw, 
     return juce::jmin ((float) w / (float) cw, (float) h / (float) ch);
 }
 
+float BrevantScalableEditor::fitScale (juce::Rectangle<int> size, int cw, int ch)
+{
+    if (cw < 1 || ch < 1)
+        return 0.0f;
+    return juce::jmin ((float) size.getWidth() / (float) cw, (float) size.getHeight() / (float) ch);
+}
+
+bool BrevantScalableEditor::isCollapsed (juce::Rectangle<int> size, int cw, int ch)
+{
+    return (float) size.getWidth() < (float) cw * displayFloor
+        || (float) size.getHeight() < (float) ch * displayFloor;
+}
+
+juce::Rectangle<int> BrevantScalableEditor::userAreaForFit() const
+{
+    // On screen, the display that holds the window, as for the corner; before
+    // that, the primary one.
+    if (isShowing() && getPeer() != nullptr && userAreaHolding != nullptr)
+        return userAreaHolding (getScreenBounds());
+    return primaryUserArea != nullptr ? primaryUserArea() : juce::Rectangle<int>();
+}
+
 void BrevantScalableEditor::applyFromContent()
 {
     const int cw = content.getWidth();
@@ -114,7 +130,11 @@ void BrevantScalableEditor::applyFromContent()
     if (cw < 1 || ch < 1)
         return;
 
-    float s = fitToDisplay (scale, cw, ch, primaryUserArea != nullptr ? primaryUserArea() : juce::Rectangle<int>());
+    // A page change ends a corner drag: the rest of the press moves nothing,
+    // and the new page asks for its size at the scale the drag set.
+    corner.letGoOfTheDrag();
+
+    float s = fitToDisplay (scale, cw, ch, userAreaForFit());
 
     // The corner may go down to a size the display forced below the user's
     // own minimum, so it never pushes the window past the display.
@@ -129,23 +149,29 @@ void BrevantScalableEditor::applyFromContent()
     if (asks && isHosted())
         PaintBeforeHostAnswer::beforeSizeRequest (*this);
 
-    const juce::ScopedValueSetter<bool> applying (applyingScale, true);
-
-    boundsConstrainer.setFixedAspectRatio (juce::jmax (0.0, (double) cw / (double) ch));
-    const int minW = juce::roundToInt (lowest * cw);
-    const int minH = juce::roundToInt (lowest * ch);
-    boundsConstrainer.setSizeLimits (minW, minH,
-                                     juce::jmax (juce::roundToInt (2.0 * cw), minW),
-                                     juce::jmax (juce::roundToInt (2.0 * ch), minH));
-
-    scaler.setBounds (0, 0, cw, ch);
-    showContentAt (s);
-
-    if (asks)
     {
-        sizeAskedFor ({ w, h }, getLocalBounds());
-        setSize (w, h);
+        const juce::ScopedValueSetter<bool> applying (applyingScale, true);
+
+        sizeLimits.setFixedAspectRatio (juce::jmax (0.0, (double) cw / (double) ch));
+        const int minW = juce::roundToInt (lowest * cw);
+        const int minH = juce::roundToInt (lowest * ch);
+        sizeLimits.setSizeLimits (minW, minH,
+                                  juce::jmax (juce::roundToInt (2.0 * cw), minW),
+                                  juce::jmax (juce::roundToInt (2.0 * ch), minH));
+
+        scaler.setBounds (0, 0, cw, ch);
+        showContentAt (s);
+
+        if (asks)
+        {
+            sizeAskedFor ({ w, h }, getLocalBounds());
+            setSize (w, h);
+        }
     }
+
+    // Whatever size the window has now (the one asked for, or a host's
+    // answered meanwhile), the page fits into it.
+    fitThePage();
 }
 
 bool BrevantScalableEditor::isHosted() const
@@ -157,10 +183,20 @@ void BrevantScalableEditor::sizeAskedFor (juce::Rectangle<int> size, juce::Recta
 {
     // Inside a host, the host answers with the size it gives; without one
     // (an editor on its own) nobody will.
-    requestedSize = size.withZeroOrigin();
-    sizeBeforeRequest = sizeBefore.withZeroOrigin();
+    const auto requestedSize = size.withZeroOrigin();
+    const auto sizeBeforeRequest = sizeBefore.withZeroOrigin();
     requestTime = millisecondClock();
     requestPending = isHosted();
+
+    const int cw = content.getWidth();
+    const int ch = content.getHeight();
+    const juce::Rectangle<int> larger (juce::jmax (requestedSize.getWidth(), sizeBeforeRequest.getWidth()),
+                                       juce::jmax (requestedSize.getHeight(), sizeBeforeRequest.getHeight()));
+    answerSizes[0] = requestedSize;
+    answerSizes[1] = sizeBeforeRequest;
+    answerSizes[2] = larger;
+    for (int i = 0; i < 3; ++i)
+        answerScales[i] = fitScale (answerSizes[i], cw, ch);
 }
 
 bool BrevantScalableEditor::isInTheAnswerTime() const
@@ -174,13 +210,33 @@ bool BrevantScalableEditor::isTheHostsAnswer (juce::Rectangle<int> size) const
     if (! requestPending)
         return false;
 
-    const juce::Rectangle<int> larger (juce::jmax (requestedSize.getWidth(), sizeBeforeRequest.getWidth()),
-                                       juce::jmax (requestedSize.getHeight(), sizeBeforeRequest.getHeight()));
-    for (const auto answer : { requestedSize, sizeBeforeRequest, larger })
-        if (withinAnswerTolerance (size, answer))
+    // Near a size the host answers with: a pixel or two off it (the host's
+    // rounding or its own borders), or showing the page within a pixel or
+    // two of the scale it shows the page at (a size bent to the limits and
+    // proportions the editor told the host shows the page as the size it was
+    // bent from does).
+    const int cw = content.getWidth();
+    const int ch = content.getHeight();
+    const float shows = fitScale (size, cw, ch);
+    const float pagePixel = 1.0f / (float) juce::jmax (1, cw, ch);
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& answer = answerSizes[i];
+        if (std::abs (size.getWidth() - answer.getWidth()) <= answerTolerance
+            && std::abs (size.getHeight() - answer.getHeight()) <= answerTolerance)
             return true;
+        if (std::abs (shows - answerScales[i]) <= ((float) answerTolerance + 0.01f) * pagePixel)
+            return true;
+    }
 
     return isInTheAnswerTime();
+}
+
+void BrevantScalableEditor::userSetTheScale (float newScale)
+{
+    scale = newScale;
+    scaleUnstored = true;
+    startTimer (settleMs);
 }
 
 void BrevantScalableEditor::showContentAt (float shown)
@@ -201,6 +257,24 @@ float BrevantScalableEditor::shownScale() const
     return scaler.getTransform().mat00;
 }
 
+void BrevantScalableEditor::fitThePage()
+{
+    const int cw = content.getWidth();
+    const int ch = content.getHeight();
+    const auto size = getLocalBounds();
+    if (cw < 1 || ch < 1 || size.isEmpty())
+        return;
+
+    // A collapsed window shows no page, nor the corner: drawn that small, the
+    // page is nothing anyone can see, and the renderer is not made for it.
+    const bool collapsed = isCollapsed (size, cw, ch);
+    scaler.setVisible (! collapsed);
+    corner.setVisible (! collapsed);
+    if (! collapsed)
+        showContentAt (shownScaleFor (scale, size.getWidth(), size.getHeight(), cw, ch));
+    repaint();
+}
+
 void BrevantScalableEditor::resized()
 {
     const int cw = content.getWidth();
@@ -209,41 +283,25 @@ void BrevantScalableEditor::resized()
     if (applyingScale || cw <= 0 || ch <= 0 || size.isEmpty())
         return;
 
-    // A window too small to show the page even at the smallest scale a
-    // display may force on it is collapsed (a host hiding it, or passing
-    // through 1 x 1 on opening), not sized by anyone: nothing to keep.
-    const bool collapsed = (float) size.getWidth() < (float) cw * displayFloor
-                        || (float) size.getHeight() < (float) ch * displayFloor;
-
-    if (boundsConstrainer.applyingStep)
+    // A resize of the host's window by the user: the page fills it, and the
+    // host has nothing left to answer. A user who drags a window's frame
+    // makes many steps; the last one is stored once they settle. A collapsed
+    // window is nobody's.
+    if (! isCollapsed (size, cw, ch) && ! isTheHostsAnswer (size))
     {
-        // A step of the corner drag: the user's own scale, and a request to
-        // the host, whose window held the whole drag's start before it.
-        scale = boundsConstrainer.dragScale;
-        scaleUnstored = true;
-        sizeAskedFor (size, boundsConstrainer.windowAtStart);
-        startTimer (settleMs);
-    }
-    else if (! collapsed && ! isTheHostsAnswer (size))
-    {
-        // A resize of the host's window by the user: the page fills it, and
-        // the host has nothing left to answer. A user who drags a window's
-        // frame makes many steps; the last one is stored once they settle.
-        scale = scaleForUserSize (size.getWidth(), size.getHeight(), cw, ch);
-        scaleUnstored = true;
+        userSetTheScale (scaleForUserSize (size.getWidth(), size.getHeight(), cw, ch));
         requestPending = false;
-        startTimer (settleMs);
     }
 
-    showContentAt (shownScaleFor (scale, size.getWidth(), size.getHeight(), cw, ch));
-    repaint();
+    fitThePage();
 }
 
 void BrevantScalableEditor::paint (juce::Graphics& g)
 {
     // Only the margins around the page: the page draws itself.
     // (A pixel inside its edge: the page covers that pixel itself.)
-    g.excludeClipRegion (scaler.getBoundsInParent().reduced (1));
+    if (scaler.isVisible())
+        g.excludeClipRegion (scaler.getBoundsInParent().reduced (1));
     g.fillAll (marginColour);
 }
 
@@ -268,14 +326,6 @@ void BrevantScalableEditor::parentHierarchyChanged()
     // host's, not the user's.
     if (isHosted())
         sizeAskedFor (getLocalBounds(), getLocalBounds());
-}
-
-float BrevantScalableEditor::smallestCornerScale (int cw, int ch) const
-{
-    // The user's minimum, or lower where the display forced the page lower
-    // when it was opened.
-    const auto area = primaryUserArea != nullptr ? primaryUserArea() : juce::Rectangle<int>();
-    return juce::jmin (UiScaleFile::minimumScale, fitToDisplay (scale, cw, ch, area));
 }
 
 float BrevantScalableEditor::largestCornerScale (int cw, int ch, juce::Rectangle<int> windowAtStart,
@@ -306,78 +356,47 @@ void BrevantScalableEditor::componentMovedOrResized (juce::Component& component,
         applyFromContent();
 }
 
-void BrevantScalableEditor::CornerConstrainer::resizeStart()
+void BrevantScalableEditor::cornerDragStarts()
 {
-    const int cw = editor.content.getWidth();
-    const int ch = editor.content.getHeight();
+    const int cw = content.getWidth();
+    const int ch = content.getHeight();
+    const float shown = shownScale();
 
-    dragging = true;
-    held.reset();
-    windowAtStart = editor.getBounds();
-    scaleAtStart = editor.shownScale();
-    pageAtStart = { (float) cw * scaleAtStart, (float) ch * scaleAtStart };
-    dragScale = scaleAtStart;
+    drag.windowAtStart = getBounds();
+    drag.lastStep = drag.windowAtStart;
+    drag.pageAtStart = { (float) cw * shown, (float) ch * shown };
 
-    // A window already past its display keeps its size but grows no more.
-    smallest = editor.smallestCornerScale (cw, ch);
-    largest = juce::jmax (editor.largestCornerScale (cw, ch, windowAtStart, pageAtStart),
-                          juce::jmin (scaleAtStart, UiScaleFile::maximumScale), smallest);
+    // The user's minimum, or lower where the display forced the page lower;
+    // a window already past its display keeps its size but grows no more.
+    drag.smallest = juce::jmin (UiScaleFile::minimumScale, fitToDisplay (scale, cw, ch, userAreaForFit()));
+    drag.largest = juce::jmax (largestCornerScale (cw, ch, drag.windowAtStart, drag.pageAtStart),
+                               juce::jmin (shown, UiScaleFile::maximumScale), drag.smallest);
 }
 
-void BrevantScalableEditor::CornerConstrainer::resizeEnd()
+void BrevantScalableEditor::cornerDragged (juce::Point<int> way)
 {
-    // A host's size still held is applied when its turn comes.
-    dragging = false;
-}
-
-void BrevantScalableEditor::CornerConstrainer::checkBounds (juce::Rectangle<int>& bounds,
-                                                           const juce::Rectangle<int>& previousBounds,
-                                                           const juce::Rectangle<int>&,
-                                                           bool, bool, bool, bool)
-{
-    if (! dragging || editor.content.getWidth() < 1 || editor.content.getHeight() < 1)
+    const int cw = content.getWidth();
+    const int ch = content.getHeight();
+    if (cw < 1 || ch < 1)
         return;
 
-    // Held: claimed by the drag's mouse event if it is the corner's, applied
-    // as a host's size once the event is over if not.
-    held = bounds;
-    bounds = previousBounds;
-    triggerAsyncUpdate();
-}
-
-void BrevantScalableEditor::CornerConstrainer::mouseDrag (const juce::MouseEvent& e)
-{
-    const int cw = editor.content.getWidth();
-    const int ch = editor.content.getHeight();
-    if (! dragging || ! held.has_value() || cw < 1 || ch < 1
-        || dynamic_cast<juce::ResizableCornerComponent*> (e.eventComponent) == nullptr)
-        return;
-
-    const auto proposed = *held;
-    held.reset();
-
-    dragScale = juce::jlimit (smallest, largest,
-                              scaleForCornerDrag (pageAtStart.x, pageAtStart.y,
-                                                  proposed.getWidth() - windowAtStart.getWidth(),
-                                                  proposed.getHeight() - windowAtStart.getHeight(), cw, ch));
+    const float dragScale = juce::jlimit (drag.smallest, drag.largest,
+                                          scaleForCornerDrag (drag.pageAtStart.x, drag.pageAtStart.y, way.x, way.y, cw, ch));
 
     // The page's growth is the window's: the margins stay as they were.
-    const auto step = windowAtStart.withSize (windowAtStart.getWidth() + juce::roundToInt ((float) cw * dragScale - pageAtStart.x),
-                                              windowAtStart.getHeight() + juce::roundToInt ((float) ch * dragScale - pageAtStart.y));
+    const auto step = drag.windowAtStart.withSize (drag.windowAtStart.getWidth() + juce::roundToInt ((float) cw * dragScale - drag.pageAtStart.x),
+                                                   drag.windowAtStart.getHeight() + juce::roundToInt ((float) ch * dragScale - drag.pageAtStart.y));
 
-    const juce::ScopedValueSetter<bool> applying (applyingStep, true);
-    if (editor.getBounds() == step)
-        editor.resized();
-    else
-        applyBoundsToComponent (editor, step);
-}
-
-void BrevantScalableEditor::CornerConstrainer::handleAsyncUpdate()
-{
-    if (! held.has_value())
+    // The same step again (past a limit, or a pixel along the side that does
+    // not decide) asks for nothing new: the host has answered it already.
+    if (step == drag.lastStep && scale == dragScale)
         return;
+    drag.lastStep = step;
 
-    const auto hostsSize = *held;
-    held.reset();
-    applyBoundsToComponent (editor, hostsSize);
+    // A request like a page's: the host's window held the drag's start
+    // before it.
+    userSetTheScale (dragScale);
+    sizeAskedFor (step, drag.windowAtStart);
+    setBounds (step);
+    fitThePage();
 }

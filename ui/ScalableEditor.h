@@ -6,30 +6,41 @@
 // next editor of any instance opens at the same scale. The main editor keeps
 // its own fixed, unscaled page sizes; whenever it changes its size this
 // editor asks for the page's size at the user's scale, shrunk where the
-// primary display is too small for it.
+// display is too small for it: the display that holds the window once it is
+// on screen, the primary display before.
 //
 // Hosts do not always give the size asked for: some keep their window as it
 // is and size the editor back to it, some only grow it, some answer in
-// several steps, some a pixel off, some late. Whatever size the host gives,
+// several steps, some a pixel off, some late, some after bending the size to
+// the limits and proportions this editor tells them (a VST3 host checks a
+// size with the plug-in before applying it). Whatever size the host gives,
 // the page is fitted into it whole (centred, the rest in the page's frame
-// colour) and never grows past it.
+// colour) and never grows past it. A window too small to show the page even
+// at the smallest scale a display may force on it is collapsed (a host
+// hiding it, or passing through a few pixels on opening): it shows only the
+// frame colour.
 //
 // Whose resize it is. After the editor asks for a size (a page's, a corner
-// step's, or its own when a host takes it in), a resize within a few pixels
-// of the size asked for, of the window's size before the request, or of the
-// larger of the two on each side (a window that only grows) is the host's
-// answer, however late it comes; so is any other size that comes within a
-// short time of the request. This lasts until the next request or the user's
-// next resize. Every other resize of the host's window is the user's: it sets
-// the scale, and the request is forgotten, so a user who puts the window back
-// to the size asked for is heard too. A window too small to show the page at
-// the smallest scale a display may force is collapsed: nobody's.
+// step's, or its own when a host takes it in), a resize near the size asked
+// for, the window's size before the request, or the larger of the two on
+// each side (a window that only grows) is the host's answer, however late it
+// comes; so is any other size that comes within a short time of the request.
+// Near is a couple of pixels off the size, or showing the page within a
+// couple of pixels of the size that size shows it at (the page is shown at
+// the largest scale at which it fits whole), so a size the host bent to the
+// limits and proportions is judged as the size it was bent from. This lasts until the next
+// request or the user's next resize. Every other resize of the host's window
+// is the user's: it sets the scale, and the request is forgotten, so a user
+// who puts the window back to the size asked for is heard too. A collapsed
+// window is nobody's.
 //
-// The corner drag is the user's: it scales the page shown by the drag's own
-// amount, whatever margins the host's window leaves around it, smaller as
-// well as larger, and stops where the window would leave the display that
-// holds it. A host that sizes the editor back to its window during the drag
-// is heard as a host's answer, not as a step of the drag.
+// The corner (ResizeCorner) is the user's: it scales the page shown by the
+// drag's own amount, whatever margins the host's window leaves around it,
+// smaller as well as larger, and stops where the window would leave the
+// display that holds it. Each step is a request like a page's, applied here
+// at once, so a host that sizes the editor back to its window during the
+// drag is heard as any host's answer is, when it comes. A page change during
+// a drag ends the drag, at the scale it had set.
 //
 // A scale the user set is written once resizes have been still for a while,
 // in one attempt that never waits.
@@ -42,13 +53,13 @@
 // reads and the scale file's reads and writes included.
 
 #include "ui/LostRelease.h"
-#include "ui/PaintBeforeHostAnswer.h"
 #include "ui/PluginEditor.h"
+#include "ui/ResizeCorner.h"
+#include "ui/WaitingWindowEvents.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
-#include <optional>
 
 class BrevantScalableEditor : public juce::AudioProcessorEditor,
                               private juce::ComponentListener,
@@ -59,7 +70,7 @@ public:
     ~BrevantScalableEditor() override;
 
     // Asks for the main editor's current size at the user's scale, shrunk
-    // where the primary display is too small for it.
+    // where the display is too small for it.
     void applyFromContent();
 
     // "ui_scale.txt" in the plug-in's application-data folder.
@@ -78,7 +89,10 @@ public:
     BrevantPluginAudioProcessorEditor& getContent() noexcept { return content; }
     float getScale() const noexcept { return scale; }
     juce::AffineTransform getContentScale() const { return scaler.getTransform(); }
-    const juce::ComponentBoundsConstrainer& getBoundsConstrainer() const noexcept { return boundsConstrainer; }
+    const juce::ComponentBoundsConstrainer& getBoundsConstrainer() const noexcept { return sizeLimits; }
+
+    // Whether the page is shown (false while the window is collapsed).
+    bool showsThePage() const noexcept { return scaler.isVisible(); }
 
     // The primary display's user area, empty when there is no display. Only a
     // test replaces it, before constructing an editor.
@@ -115,6 +129,14 @@ public:
     // else the largest at which it fits whole.
     static float shownScaleFor (float wanted, int w, int h, int cw, int ch);
 
+    // The largest scale at which content of cw x ch fits whole in a size:
+    // what a size is judged by.
+    static float fitScale (juce::Rectangle<int> size, int cw, int ch);
+
+    // Whether a window of that size around content of cw x ch is collapsed:
+    // too small for the page at the smallest scale a display may force.
+    static bool isCollapsed (juce::Rectangle<int> size, int cw, int ch);
+
     // How long resizes must be still before a scale the user set is written.
     static constexpr int settleMs = 1000;
 
@@ -125,7 +147,8 @@ public:
     static constexpr int answerTimeMs = 250;
 
     // How far, in pixels on either side, a host's answer may be off a size it
-    // answers with (its rounding or its own borders).
+    // answers with (its rounding or its own borders), or show the page off
+    // the size that size shows it at.
     static constexpr int answerTolerance = 2;
 
     // Whether a size this editor asked for may still be answered: until the
@@ -137,43 +160,22 @@ public:
     bool isInTheAnswerTime() const;
 
 private:
-    // The corner: turns a drag into the page's new scale and the window's new
-    // size (the page's growth added to the window, so its margins stay as
-    // they are), between the smallest scale the corner allows and the largest
-    // at which the window stays on its display. Any size that is not a step
-    // of the drag (a host's) is taken as it comes, for the page is fitted
-    // into it.
-    //
-    // The framework's corner and a host that sizes the editor back to its
-    // window both hand their sizes to this constrainer. During a drag every
-    // size handed in is held instead of applied: the corner's is claimed by
-    // the drag's own mouse event, which reaches this listener right after the
-    // corner has handed it in, and replaced by the drag's step; a size nobody
-    // claims is a host's and is applied once the event is over.
-    struct CornerConstrainer : public juce::ComponentBoundsConstrainer,
-                               public juce::MouseListener,
-                               private juce::AsyncUpdater
+    // The limits and the fixed proportions the editor tells its host (a
+    // VST3 host bends the sizes it checks to them). A size given to the
+    // editor is taken as it comes: the page is fitted into any size.
+    struct SizeLimits : public juce::ComponentBoundsConstrainer
     {
-        explicit CornerConstrainer (BrevantScalableEditor& e) : editor (e) {}
-        ~CornerConstrainer() override { cancelPendingUpdate(); }
+        void checkBounds (juce::Rectangle<int>&, const juce::Rectangle<int>&, const juce::Rectangle<int>&,
+                          bool, bool, bool, bool) override {}
+    };
 
-        void resizeStart() override;
-        void resizeEnd() override;
-        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
-                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
-                          bool isStretchingBottom, bool isStretchingRight) override;
-        void mouseDrag (const juce::MouseEvent& e) override;
-        void handleAsyncUpdate() override;
-
-        BrevantScalableEditor& editor;
-        bool dragging = false;
-        bool applyingStep = false;
-        std::optional<juce::Rectangle<int>> held;
+    // A corner drag under way: where it began, and its limits.
+    struct CornerDrag
+    {
         juce::Rectangle<int> windowAtStart;
         juce::Point<float> pageAtStart;
-        float scaleAtStart = 1.0f;
-        float dragScale = 1.0f;
         float smallest = 1.0f, largest = 1.0f;
+        juce::Rectangle<int> lastStep;
     };
 
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
@@ -182,26 +184,37 @@ private:
     bool isHosted() const;
     void sizeAskedFor (juce::Rectangle<int> size, juce::Rectangle<int> sizeBefore);
     bool isTheHostsAnswer (juce::Rectangle<int> size) const;
+    void userSetTheScale (float newScale);
+    void fitThePage();
     void showContentAt (float shownScale);
     float shownScale() const;
-    float smallestCornerScale (int cw, int ch) const;
+    juce::Rectangle<int> userAreaForFit() const;
     float largestCornerScale (int cw, int ch, juce::Rectangle<int> windowAtStart, juce::Point<float> pageAtStart) const;
+    void cornerDragStarts();
+    void cornerDragged (juce::Point<int> way);
 
     // First, so that it ends a press still held only once the page is gone.
     LostRelease lostRelease { *this };
 
+    // No event of the user's waits for a later one to be handled.
+    WaitingWindowEvents waitingEvents { *this };
+
     // Carries the scale transform; the main editor is its only child, at (0, 0).
     juce::Component scaler;
     BrevantPluginAudioProcessorEditor content;
-    CornerConstrainer boundsConstrainer { *this };
+    SizeLimits sizeLimits;
+    ResizeCorner corner;
+    CornerDrag drag;
     float scale = 1.0f;
     bool applyingScale = false;
     bool scaleUnstored = false;
 
-    // The last size this editor asked its host for (or had when the host took
-    // it in), the window's size before it, when it was asked, and whether
-    // the host may still answer it.
-    juce::Rectangle<int> requestedSize, sizeBeforeRequest;
+    // The sizes a host answers the last request with: the size this editor
+    // asked for (or had when the host took it in), the window's size before
+    // it and the larger of the two on each side; the scale the page shows at
+    // in each; when it was asked, and whether the host may still answer it.
+    juce::Rectangle<int> answerSizes[3];
+    float answerScales[3] {};
     juce::uint32 requestTime = 0;
     bool requestPending = false;
 

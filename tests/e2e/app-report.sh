@@ -48,9 +48,7 @@ app_value() { sed -n "s/^$1=//p" "$OUT/report.txt" | head -1; }
 
 # Waits for a state the app reports: asks for reports until the condition
 # holds, and says what it waited for if it never does. The checks that follow
-# read the last report. Between looks it nudges the window's event queue (see
-# e2e_nudge): a resize or input the X library has already read may otherwise
-# wait for the next event.
+# read the last report.
 soon()
 {
     local deadline=$((SECONDS + E2E_DEADLINE))
@@ -61,7 +59,6 @@ soon()
             e2e_log "gave up after ${E2E_DEADLINE} s waiting for: $*"
             return 1
         fi
-        [ -n "${WINDOW:-}" ] && e2e_nudge "$WINDOW"
         sleep 0.1
     done
 }

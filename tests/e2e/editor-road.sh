@@ -109,9 +109,9 @@ input_handled()
         && { [ -z "${1:-}" ] || value_is lastMouseEvent "$1"; }
 }
 
-# Waits until the window has handled every input sent so far, nudging its
-# event queue between looks (see e2e_nudge): an input the X library already
-# read can otherwise wait for the next event indefinitely.
+# Waits until the window has handled every input sent so far. Nothing else
+# reaches the window meanwhile: an input must be handled as it arrives, not
+# when some later event comes.
 sync_input()
 {
     local deadline=$((SECONDS + E2E_DEADLINE))
@@ -119,7 +119,6 @@ sync_input()
         if [ $SECONDS -ge $deadline ]; then
             e2e_die "the window did not handle the input within ${E2E_DEADLINE} s: sent $E2E_SENT_PRESSES presses, $E2E_SENT_RELEASES releases, $E2E_SENT_KEYS keys${1:+ and a move to $1}; handled $(app_value mousePresses), $(app_value mouseReleases), $(app_value keyReleases), last mouse event at $(app_value lastMouseEvent)"
         fi
-        e2e_nudge "$WINDOW"
         sleep 0.05
     done
 }
@@ -900,7 +899,7 @@ comp_held=$(comp_value)
 e2e_log "comp knob at $comp_held when the editor opened again"
 
 # A plain hover: the window sees the pointer over the knob, which stays.
-hover_seen() { e2e_nudge "$WINDOW"; input_handled "$comp_x,$comp_y"; }
+hover_seen() { input_handled "$comp_x,$comp_y"; }
 xdotool mousemove --sync $((comp_x + 6)) $((comp_y - 4))
 sleep 0.03
 xdotool mousemove --sync "$comp_x" "$comp_y"
@@ -919,38 +918,52 @@ expect_page 760x612 && e2e_log "ok   the quick click went back"
 app_report
 expect_selection 1 6 -1 Kick
 
-e2e_step "the window hidden in the middle of a knob drag leaves no press behind"
 # As a host that only hides its plug-in window on closing: the editor lives
 # on, the window system takes the pointer away from the hidden window, the
-# button is let go where no window is, and the window shows again.
-e2e_click 231 90
-expect_page 650x260
-app_report
-comp_before=$(comp_value)
+# button is let go where no window is, and the window shows again; or the
+# window shows again first, with the button still down, and the button is let
+# go outside it. The next single click acts.
 window_file_taken() { [ ! -e "$OUT/window" ]; }
 order_window() { printf '%s' "$1" >"$OUT/window.new"; mv "$OUT/window.new" "$OUT/window"; e2e_wait_for "the app to $1 its window" -- window_file_taken; }
-press_and_turn_comp
-order_window hide
 window_hidden() { ! xdotool search --onlyvisible --name "^${WINDOW_NAME}\$" >/dev/null 2>&1; }
-e2e_wait_for "the window to be hidden" -- window_hidden || e2e_fail "the window stayed on the screen"
-xdotool mousemove --sync $((comp_x + 280)) $((comp_y + 300))
-xdotool mouseup 1
 press_over() { app_report; [ "$(app_value mouseReleases)" -ge "$(app_value mousePresses)" ]; }
-e2e_wait_for "the hidden window's press to end" -- press_over || e2e_fail "the press outlived the button while the window was hidden"
-order_window show
-WINDOW=$(e2e_wait_window "$WINDOW_NAME") || e2e_die "the editor's window did not show again"
-e2e_reset_input_counts
-rebase_input_counts
-app_report
-comp_held=$(comp_value)
-xdotool mousemove --sync $((comp_x + 6)) $((comp_y - 4))
-sleep 0.03
-xdotool mousemove --sync "$comp_x" "$comp_y"
-e2e_wait_for "the window to see the hover" -- hover_seen || e2e_fail "the hover over the shown window reached nothing"
-app_report
-e2e_expect "comp knob after a hover" "$(comp_value)" "$comp_held"
-E2E_AFTER_INPUT= e2e_click 53 37
-expect_page 760x612 && e2e_log "ok   the quick click went back"
+for shown_before_release in 0 1; do
+    if [ "$shown_before_release" -eq 0 ]; then
+        e2e_step "the window hidden in the middle of a knob drag leaves no press behind"
+    else
+        e2e_step "the window hidden and shown again in the middle of a knob drag, the button let go outside it"
+    fi
+    e2e_click 231 90
+    expect_page 650x260
+    app_report
+    comp_before=$(comp_value)
+    press_and_turn_comp
+    order_window hide
+    e2e_wait_for "the window to be hidden" -- window_hidden || e2e_fail "the window stayed on the screen"
+    if [ "$shown_before_release" -eq 1 ]; then
+        order_window show
+        WINDOW=$(e2e_wait_window "$WINDOW_NAME") || e2e_die "the editor's window did not show again"
+    fi
+    xdotool mousemove --sync $((comp_x + 280)) $((comp_y + 300))
+    xdotool mouseup 1
+    e2e_wait_for "the press to end" -- press_over || e2e_fail "the press outlived the button"
+    if [ "$shown_before_release" -eq 0 ]; then
+        order_window show
+        WINDOW=$(e2e_wait_window "$WINDOW_NAME") || e2e_die "the editor's window did not show again"
+    fi
+    e2e_reset_input_counts
+    rebase_input_counts
+    app_report
+    comp_held=$(comp_value)
+    xdotool mousemove --sync $((comp_x + 6)) $((comp_y - 4))
+    sleep 0.03
+    xdotool mousemove --sync "$comp_x" "$comp_y"
+    e2e_wait_for "the window to see the hover" -- hover_seen || e2e_fail "the hover over the shown window reached nothing"
+    app_report
+    e2e_expect "comp knob after a hover" "$(comp_value)" "$comp_held"
+    E2E_AFTER_INPUT= e2e_click 53 37
+    expect_page 760x612 && e2e_log "ok   the quick click went back"
+done
 app_quit
 
 e2e_log "done: $E2E_FAILURES failed check(s)"

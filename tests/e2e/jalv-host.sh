@@ -269,19 +269,12 @@ page_centred()
 # look: a host that answers the editor's size request with its own size
 # makes the editor lay the page out twice, and a click must go to where it
 # stays.
-#
-# While the page is not there yet, the editor's window is nudged (see
-# e2e_nudge): inside jalv the framework reads X events only when its
-# connection has data, and a click that the X library has already taken off
-# the connection would wait for the next event, which a user's pointer
-# would soon bring but this script does not.
 LAST_PAGE_SEEN=""
 page_settled()
 {
     PAGE_OFF_CENTRE=""
     if ! page_shows_whole "$1" || ! page_centred; then
         LAST_PAGE_SEEN=""
-        [ -n "${EDITOR_WINDOW:-}" ] && e2e_nudge "$EDITOR_WINDOW"
         return 1
     fi
     local seen="$AREA_X $AREA_Y $AREA_W $AREA_H $PAGE_X $PAGE_Y $PAGE_W $PAGE_H"

@@ -184,20 +184,6 @@ e2e_after_input()
 
 e2e_reset_input_counts() { E2E_SENT_PRESSES=0; E2E_SENT_RELEASES=0; E2E_SENT_KEYS=0; }
 
-# The framework's X11 loop reads events when the connection has data; an
-# event that the X library has already taken off the connection (while the
-# application waited for some other reply, or looked for a paint's
-# completion) can sit unhandled until the next event arrives. A property
-# change on the application's window is such an event, and one that nothing
-# in the application reacts to, so it is safe at any moment, also in the
-# middle of a drag.
-E2E_NUDGES=0
-e2e_nudge()
-{
-    E2E_NUDGES=$((E2E_NUDGES + 1))
-    xdotool set_window --role "e2e-nudge-$E2E_NUDGES" "$1" 2>/dev/null
-}
-
 # Where and when the last press was sent. Two presses within 8 pixels and the
 # double-click interval of each other are a double click to the framework (by
 # the X server's own times, whatever the application's load), so a single

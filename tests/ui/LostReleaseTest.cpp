@@ -8,28 +8,27 @@
 // hands the event on with that record, a move hands on the record as it is,
 // an enter is dropped while the record holds a button, and a release over
 // another program's window leaves the record alone. Asked whether a button is
-// held, it answers from its pointer; asked whether the editor's window can be
-// seen, it answers whether the host shows it.
+// held, it first hands over every event it still had on its way (they were
+// sent before the answer), then answers from its pointer.
 
 #include "EditorTestSupport.h"
 #include "StandInWindow.h"
 #include "support/GeneratedReport.h"
-#include "ui/WindowSystemState.h"
 #include "ui/LostRelease.h"
 #include "ui/MasterPanelScale.h"
+#include "ui/WindowEventQueue.h"
 
-#include <atomic>
-#include <thread>
+#include <deque>
 
 namespace
 {
-    // The physical button, whether the host shows the editor's window, and
-    // how often the editor asked about the window.
+    // The physical button, how often the editor asked about it, and the
+    // events the window system has sent that the program has not read yet.
     struct StandInPointer
     {
         bool buttonDown = false;
-        bool windowShown = true;
         int questions = 0;
+        std::deque<std::function<void()>> onTheirWay;
     };
     StandInPointer pointer;
 
@@ -110,11 +109,13 @@ protected:
         // An auto-repeat a text field started in an earlier test would move
         // the held pointer to wherever the display's real one is.
         juce::Desktop::getInstance().beginDragAutoRepeat (0);
-        LostRelease::buttonHeldNow = [] { return std::optional<bool> (pointer.buttonDown); };
-        LostRelease::windowViewable = [] (void*)
+        defaultButtonQuestion = LostRelease::buttonHeldNow;
+        LostRelease::buttonHeldNow = []
         {
             ++pointer.questions;
-            return std::optional<bool> (pointer.windowShown);
+            while (! pointer.onTheirWay.empty())
+                handleNextOnItsWay();
+            return std::optional<bool> (pointer.buttonDown);
         };
     }
 
@@ -129,8 +130,8 @@ protected:
             press (blank, at);
             release (blank, at);
         }
-        LostRelease::buttonHeldNow = WindowSystemState::anyButtonHeld;
-        LostRelease::windowViewable = WindowSystemState::isViewable;
+        LostRelease::buttonHeldNow = defaultButtonQuestion;
+        pointer.onTheirWay.clear();
         juce::ModifierKeys::currentModifiers = {};
         EditorTest::TearDown();
     }
@@ -163,6 +164,14 @@ protected:
 
     // A release over another program's window: no event for this program.
     static void releaseElsewhere() { pointer.buttonDown = false; }
+
+    // The program reads the next event the window system sent.
+    static void handleNextOnItsWay()
+    {
+        auto next = std::move (pointer.onTheirWay.front());
+        pointer.onTheirWay.pop_front();
+        next();
+    }
 
     // The pointer then leaves the editor, so that the hover updates a page
     // change brings find nothing under it.
@@ -244,6 +253,7 @@ protected:
     };
 
     juce::int64 clock = juce::Time::currentTimeMillis();
+    std::function<std::optional<bool>()> defaultButtonQuestion;
 };
 
 // The host deletes the editor with the button down; the button is let go
@@ -333,46 +343,49 @@ TEST_F (LostReleaseTest, APressHeldWhileTheEditorIsDeletedLeavesNothingBehind)
 }
 
 // The host hides the editor's window with the button down (the editor lives
-// on), the button is let go over another window, and the host shows the
-// window again.
+// on): hidden, the window holds the pointer no more, also once it is shown
+// again while the button is still down, so the release goes to whatever
+// window is under the pointer. The press ends once the button is up.
 TEST_F (LostReleaseTest, APressHeldWhileTheWindowIsHiddenEndsOnceTheButtonIsUp)
 {
-    BrevantPluginAudioProcessor processor;
-    processor.setLastMixplanData (generatedReport(), "Kick");
-    HostWindow window (processor);
-    auto& e = window.page();
-    auto& knob = compKnob (e);
-    GestureCount gestures;
-    auto* parameter = processor.parameters.getParameter (Access::stripPanel (e)->def.id + "_threshold");
-    ASSERT_NE (parameter, nullptr);
-    parameter->addListener (&gestures);
+    for (const bool shownAgainBeforeTheRelease : { false, true })
+    {
+        SCOPED_TRACE (shownAgainBeforeTheRelease ? "hidden and shown again, then let go outside" : "hidden, then let go elsewhere");
+        BrevantPluginAudioProcessor processor;
+        processor.setLastMixplanData (generatedReport(), "Kick");
+        HostWindow window (processor);
+        auto& e = window.page();
+        auto& knob = compKnob (e);
+        GestureCount gestures;
+        auto* parameter = processor.parameters.getParameter (Access::stripPanel (e)->def.id + "_threshold");
+        ASSERT_NE (parameter, nullptr);
+        parameter->addListener (&gestures);
 
-    // Down is less.
-    const auto at = window.centreOf (knob);
-    const double before = knob.getValue();
-    press (window, at);
-    move (window, at + juce::Point<float> (0.0f, 12.0f));
-    const double dragged = knob.getValue();
-    ASSERT_LT (dragged, before);
-    ASSERT_EQ (gestures.begun, 1);
+        // Down is less.
+        const auto at = window.centreOf (knob);
+        const double before = knob.getValue();
+        press (window, at);
+        move (window, at + juce::Point<float> (0.0f, 12.0f));
+        const double dragged = knob.getValue();
+        ASSERT_LT (dragged, before);
+        ASSERT_EQ (gestures.begun, 1);
 
-    // Hidden, the window holds the pointer no more: the button is let go
-    // over another window.
-    pointer.windowShown = false;
-    releaseElsewhere();
-    ASSERT_TRUE (soon ([] { return ! mouseSource().isDragging(); })) << "the press outlived the button";
-    EXPECT_FALSE (buttonRecorded());
-    EXPECT_EQ (knob.getValue(), dragged);
-    EXPECT_EQ (gestures.ended, 1);
+        // The window is hidden (and maybe shown again); no event says so.
+        releaseElsewhere();
+        ASSERT_TRUE (soon ([] { return ! mouseSource().isDragging(); })) << "the press outlived the button";
+        EXPECT_FALSE (buttonRecorded());
+        EXPECT_EQ (knob.getValue(), dragged);
+        EXPECT_EQ (gestures.ended, 1);
 
-    // Shown again, under the pointer.
-    pointer.windowShown = true;
-    hover (window, at);
-    EXPECT_EQ (knob.getValue(), dragged);
-    EXPECT_EQ (mouseSource().getComponentUnderMouse(), &knob);
-    quickClick (window, window.centreOf (Access::backButton (e)));
-    EXPECT_EQ (e.getUiState(), UiState::trackPage);
-    parameter->removeListener (&gestures);
+        // Shown, under the pointer: a hover turns nothing, and the next
+        // single click acts.
+        hover (window, at);
+        EXPECT_EQ (knob.getValue(), dragged);
+        EXPECT_EQ (mouseSource().getComponentUnderMouse(), &knob);
+        quickClick (window, window.centreOf (Access::backButton (e)));
+        EXPECT_EQ (e.getUiState(), UiState::trackPage);
+        parameter->removeListener (&gestures);
+    }
 }
 
 // The ordinary road: a drag that leaves the window goes on while the button
@@ -410,112 +423,93 @@ TEST_F (LostReleaseTest, ADragLeavingTheWindowGoesOnWhileTheButtonIsDown)
 }
 
 // A message thread running behind: the window system already has the
-// release, and the window is still handling the moves that came before it.
-// The drag follows every one of them and ends where the button was let go.
+// release, and the program has not read the moves that came before it yet.
+// Asked about the button, the window system answers after all of them, so
+// the drag follows every one and ends where the button was let go, as the
+// same drag does when each move is read at once.
 TEST_F (LostReleaseTest, ADragWhoseReleaseIsOnItsWayEndsWhereItWasLetGo)
 {
+    const auto dragBy = [] (int i) { return juce::Point<float> (0.0f, 3.0f * (float) i); };
+
+    double readAtOnce = 0.0;
+    {
+        KickPage kick;
+        const auto at = kick.window.centreOf (kick.knob());
+        press (kick.window, at);
+        for (int i = 1; i <= 12; ++i)
+            move (kick.window, at + dragBy (i));
+        release (kick.window, at + dragBy (12));
+        pumpMessages();
+        readAtOnce = kick.knob().getValue();
+    }
+
     KickPage kick;
     auto& window = kick.window;
-    auto& knob = kick.knob();
-    const auto at = window.centreOf (knob);
+    const auto at = window.centreOf (kick.knob());
+    const double before = kick.knob().getValue();
     press (window, at);
     pointer.buttonDown = false;
-
-    // One move a tenth of a second, for well over the time a still press
-    // takes to be judged.
-    double last = knob.getValue();
     for (int i = 1; i <= 12; ++i)
+        pointer.onTheirWay.push_back ([this, &window, at, dragBy, i] { move (window, at + dragBy (i)); });
+    pointer.onTheirWay.push_back ([this, &window, at, dragBy]
     {
-        move (window, at + juce::Point<float> (0.0f, 3.0f * (float) i));
-        EXPECT_LT (knob.getValue(), last) << "move " << i;
-        last = knob.getValue();
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+        send (window, at + dragBy (12), 80);
+    });
+
+    // One event read a tenth of a second, for well over the time a still
+    // press takes to be looked at.
+    while (! pointer.onTheirWay.empty())
+    {
+        handleNextOnItsWay();
         const auto next = juce::Time::getMillisecondCounter() + 100;
         soon ([next] { return juce::Time::getMillisecondCounter() >= next; });
-        ASSERT_TRUE (mouseSource().isDragging()) << "after move " << i;
     }
-    release (window, at + juce::Point<float> (0.0f, 36.0f));
     pumpMessages();
     EXPECT_FALSE (mouseSource().isDragging());
-    EXPECT_EQ (knob.getValue(), last);
+    EXPECT_LT (readAtOnce, before);
+    EXPECT_EQ (kick.knob().getValue(), readAtOnce);
 }
 
-// The window system's own answer about a real window, where there is a
-// display (the tests' X server); without one it says nothing.
-TEST_F (LostReleaseTest, TheWindowSystemSaysWhetherAWindowCanBeSeen)
+// On the framework's own connection to a real display (the tests' X server):
+// an event the window system sent before answering a question about the
+// buttons waits, read but not handled, in the framework's queue once the
+// answer is in, and reaches its window only when it is handed on. Without a
+// display nothing is said.
+TEST_F (LostReleaseTest, AnEventReadWithTheButtonsAnswerIsHandledWhenHandedOn)
 {
-    juce::Component window;
+    struct Window : juce::Component
+    {
+        int presses = 0;
+        void mouseDown (const juce::MouseEvent&) override { ++presses; }
+    } window;
     window.setBounds (0, 0, 40, 30);
     standin::ignoreWindowSystemErrors();
     window.addToDesktop (0);
-    auto* native = window.getWindowHandle();
-    if (native == nullptr || ! WindowSystemState::isViewable (native).has_value())
+    if (window.getWindowHandle() == nullptr || ! WindowEventQueue::anyButtonHeld().has_value())
     {
         window.removeFromDesktop();
         GTEST_SKIP() << "no display";
     }
-
     window.setVisible (true);
-    EXPECT_TRUE (soon ([native] { return WindowSystemState::isViewable (native) == std::optional<bool> (true); }));
-    window.setVisible (false);
-    EXPECT_TRUE (soon ([native] { return WindowSystemState::isViewable (native) == std::optional<bool> (false); }));
-    EXPECT_EQ (WindowSystemState::anyButtonHeld(), std::optional<bool> (false));
+    soon ([] { return ! WindowEventQueue::holdsEvents(); });
+    pumpMessages();
+
+    // A press sent to the window from another connection, there before the
+    // framework asks about the buttons.
+    ASSERT_TRUE (standin::sendPressFromAnotherConnection (window.getWindowHandle(), { 10, 10 }));
+    EXPECT_EQ (WindowEventQueue::anyButtonHeld(), std::optional<bool> (false));
+    EXPECT_TRUE (WindowEventQueue::holdsEvents());
+    EXPECT_EQ (window.presses, 0);
+
+    WindowEventQueue::handleWaitingEvents();
+    EXPECT_FALSE (WindowEventQueue::holdsEvents());
+    EXPECT_EQ (window.presses, 1);
+
+    // The release the press left the framework holding.
+    juce::ModifierKeys::currentModifiers = {};
+    window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 10.0f, 10.0f }, {},
+                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                        juce::Time::currentTimeMillis());
     window.removeFromDesktop();
-}
-
-// A window that has gone is unknown, and asking about it leaves the process's
-// Xlib error handler alone: the handler installed before is the installed one
-// after and was never called for the question, and the errors another thread
-// meets on a connection of its own all reach it while the questions go on.
-TEST_F (LostReleaseTest, AWindowThatHasGoneIsUnknownAndTheProcessErrorHandlerIsLeftAlone)
-{
-    void* native = nullptr;
-    {
-        juce::Component window;
-        window.setBounds (0, 0, 40, 30);
-        standin::ignoreWindowSystemErrors();
-        window.addToDesktop (0);
-        native = window.getWindowHandle();
-        if (native == nullptr || ! WindowSystemState::isViewable (native).has_value())
-        {
-            window.removeFromDesktop();
-            GTEST_SKIP() << "no display";
-        }
-        window.setVisible (true);
-        ASSERT_TRUE (soon ([native] { return WindowSystemState::isViewable (native) == std::optional<bool> (true); }));
-        window.removeFromDesktop();
-    }
-    ASSERT_TRUE (soon ([native] { return ! WindowSystemState::isViewable (native).has_value(); }));
-
-    standin::ErrorHandlerWatch watch;
-    ASSERT_TRUE (watch.hasDisplay());
-    const auto gone = (unsigned long) reinterpret_cast<juce::pointer_sized_uint> (native);
-
-    std::atomic<bool> stop { false }, anErrorWasSwallowed { false };
-    std::atomic<int> made { 0 };
-    std::thread other ([&]
-    {
-        while (! stop)
-        {
-            if (! watch.errorReachesHandler (gone))
-                anErrorWasSwallowed = true;
-            ++made;
-        }
-    });
-
-    // At least a few hundred questions, and on until the other thread has
-    // met a good number of errors, whichever comes later.
-    bool everyWindowAnswerUnknown = true, everyButtonAnswerUp = true;
-    for (int questions = 0; questions < 300 || made < 100; ++questions)
-    {
-        everyWindowAnswerUnknown = everyWindowAnswerUnknown && ! WindowSystemState::isViewable (native).has_value();
-        everyButtonAnswerUp = everyButtonAnswerUp && WindowSystemState::anyButtonHeld() == std::optional<bool> (false);
-    }
-    stop = true;
-    other.join();
-
-    EXPECT_TRUE (everyWindowAnswerUnknown);
-    EXPECT_TRUE (everyButtonAnswerUp);
-    EXPECT_FALSE (anErrorWasSwallowed);
-    EXPECT_TRUE (watch.isInstalled());
-    EXPECT_EQ (standin::ErrorHandlerWatch::otherErrors(), 0);
 }

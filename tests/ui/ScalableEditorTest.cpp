@@ -742,11 +742,11 @@ TEST_F (EditorTest, TheProcessorHandsTheHostTheScalableEditor)
 class CornerDrag : public EditorInAWindow
 {
 protected:
+    // Whatever takes the pointer at the window's bottom-right corner.
     juce::Component& corner()
     {
-        for (auto* child : outer->getChildren())
-            if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
-                return *child;
+        if (auto* c = outer->getComponentAt (outer->getWidth() - 3, outer->getHeight() - 3); c != nullptr && c != outer.get())
+            return *c;
         throw std::runtime_error ("no resize corner");
     }
 
@@ -927,5 +927,130 @@ TEST_F (CornerDrag, TakesItsLimitsFromTheDisplayThatHoldsTheWindow)
         dragCorner (c.dx, c.dy);
         EXPECT_NEAR (outer->getScale(), c.scale, 2.0e-3);
         EXPECT_LE (outer->getScreenBounds().getRight(), 3840);
+    }
+}
+
+TEST_F (CornerDrag, AHostsSizeInTheSameTurnAsTheNextMoveIsAppliedWholeAndCentred)
+{
+    // The song page at 1.25 (950 x 588) in a host that keeps its window at
+    // that size and sizes the editor back to it right after a step, before
+    // the drag's next move is handled (nothing runs in between). The next
+    // move asks for no new size: past the drag's limit, or a pixel more
+    // along the side that does not decide (the width decides -200, -150:
+    // max (750 / 760, 437.5 / 470) = 0.98684). The page shows whole and
+    // centred in the host's window: at 1.25 where the drag's scale does not
+    // fit, else at the drag's scale ((950 - 750) / 2, (588 - 463.8) / 2).
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> step, nextMove;
+        float scale;
+        juce::AffineTransform shown;
+    };
+    const Case cases[] = {
+        { "past the drag's limit", { 700.0f, 700.0f }, { 800.0f, 800.0f }, 2.0f, juce::AffineTransform::scale (1.25f) },
+        { "inward", { -200.0f, -150.0f }, { -200.0f, -151.0f }, 750.0f / 760.0f,
+          juce::AffineTransform::scale (750.0f / 760.0f).translated (100.0f, 62.0f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        reopenWithScale ("1.250");
+        const auto kept = outer->getBounds();
+        ASSERT_EQ (kept, juce::Rectangle<int> (0, 0, 950, 588));
+
+        const auto at = centreOf (corner());
+        mouse (at, {}, 700);
+        mouse (at, left(), 20);
+        mouse (at + c.step, left(), 30);
+        ASSERT_NE (outer->getBounds(), kept);
+        outer->setBoundsConstrained (kept);
+        mouse (at + c.nextMove, left(), 30);
+        mouse (at + c.nextMove, {}, 30);
+        pointerAway();
+
+        EXPECT_EQ (outer->getBounds(), kept);
+        EXPECT_NEAR (outer->getScale(), c.scale, 1.0e-5);
+        EXPECT_EQ (outer->getContentScale(), c.shown);
+    }
+}
+
+TEST_F (CornerDrag, APageChangeEndsTheDragAtTheScaleItSet)
+{
+    // +20, +12 on the song page: max (780 / 760, 482 / 470) = 1.0263. Return
+    // in the tempo field with the corner still held calculates and shows the
+    // track page at that scale (760 x 612 at 1.0263 is 780 x 628); the rest
+    // of the press moves nothing, and 1.026 is stored.
+    auto& tempo = Access::tempoEditor (editor());
+    click (tempo);
+    ASSERT_EQ (focused(), &tempo);
+
+    const auto at = centreOf (corner());
+    mouse (at, {}, 700);
+    mouse (at, left(), 20);
+    mouse (at + juce::Point<float> (20.0f, 12.0f), left(), 30);
+    ASSERT_NEAR (outer->getScale(), 780.0f / 760.0f, 1.0e-5);
+
+    press (juce::KeyPress::returnKey);
+    ASSERT_EQ (editor().getUiState(), UiState::trackPage);
+    EXPECT_EQ (outer->getBounds(), juce::Rectangle<int> (0, 0, 780, 628));
+
+    mouse (at + juce::Point<float> (120.0f, 112.0f), left(), 30);
+    mouse (at + juce::Point<float> (120.0f, 112.0f), {}, 30);
+    pointerAway();
+    EXPECT_NEAR (outer->getScale(), 780.0f / 760.0f, 1.0e-5);
+    EXPECT_EQ (outer->getBounds(), juce::Rectangle<int> (0, 0, 780, 628));
+    outer->storeSettledScale();
+    EXPECT_EQ (readBytes (scaleFile()), "1.026");
+}
+
+TEST_F (CornerDrag, APageChangeOnScreenFitsTheDisplayThatHoldsTheWindow)
+{
+    // A laptop's 1366 x 740 primary display with a 2560 x 1440 one to its
+    // right, and a 2560 x 1440 primary with a 1280 x 720 one to its right.
+    // The window on the right-hand display at the user's scale; CALCULATE
+    // asks for the track page (760 x 612) at that scale, fitted to that
+    // display (95 % of its width, 90 % of its height).
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> primary, other;
+        std::string stored;
+        juce::Point<int> dragTo;   // from the song page at the scale it opened with
+        float scale;               // the user's scale after the drag
+        juce::Rectangle<int> trackPage;
+    };
+    const Case cases[] = {
+        // Opened at the primary's fit, min (1297.7 / 760, 666 / 470) = 1.417
+        // (1077 x 666); dragged to 1.8 (1368 x 846) on the large display,
+        // which holds the track page at 1.8 (1368 x 1102).
+        { "a large second display", { 0, 0, 1366, 740 }, { 1366, 0, 2560, 1440 }, "1.800", { 291, 180 }, 1.8f, { 0, 0, 1368, 1102 } },
+        // 1.5 (1140 x 705) is more than the small display holds for the
+        // track page: min (1216 / 760, 648 / 612) = 1.0588, 805 x 648.
+        { "a small second display", { 0, 0, 2560, 1440 }, { 2560, 0, 1280, 720 }, "1.500", { 0, 0 }, 1.5f, { 0, 0, 805, 648 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BrevantScalableEditor::primaryUserArea = [c] { return c.primary; };
+        BrevantScalableEditor::userAreaHolding = [c] (juce::Rectangle<int> r)
+        {
+            const auto onPrimary = r.getIntersection (c.primary), onOther = r.getIntersection (c.other);
+            return onOther.getWidth() * onOther.getHeight() > onPrimary.getWidth() * onPrimary.getHeight() ? c.other : c.primary;
+        };
+        window.setTopLeftPosition (c.other.getPosition() + juce::Point<int> (40, 20));
+        reopenWithScale (c.stored);
+        if (c.dragTo != juce::Point<int>())
+            dragCorner (c.dragTo.x, c.dragTo.y);
+        ASSERT_NEAR (outer->getScale(), c.scale, 1.0e-3);
+
+        if (editor().getUiState() != UiState::songPage)
+            Access::clickBadge (editor());
+        Access::clickCalculate (editor());
+        ASSERT_EQ (editor().getUiState(), UiState::trackPage);
+        EXPECT_EQ (outer->getBounds(), c.trackPage);
+        EXPECT_NEAR (outer->getScale(), c.scale, 1.0e-3);
     }
 }

@@ -3,8 +3,8 @@
 // server without a window manager some of the window properties it sets name
 // atoms that do not exist there. The framework's own applications ignore such
 // errors; a test program has no such handler, and Xlib's default one ends the
-// process. A test that must see which errors reach the process's handler
-// installs a counting one of its own instead, for a while.
+// process. A test may also send a window an event from a connection of its
+// own, as another program would.
 
 #include "StandInWindow.h"
 
@@ -15,15 +15,6 @@
 namespace
 {
     int ignoreError (Display*, XErrorEvent*) { return 0; }
-
-    std::atomic<Display*> watchedDisplay { nullptr };
-    std::atomic<int> watchedErrors { 0 }, otherErrors { 0 };
-
-    int countError (Display* display, XErrorEvent*)
-    {
-        ++(display == watchedDisplay.load() ? watchedErrors : otherErrors);
-        return 0;
-    }
 }
 
 void standin::ignoreWindowSystemErrors()
@@ -31,43 +22,23 @@ void standin::ignoreWindowSystemErrors()
     XSetErrorHandler (ignoreError);
 }
 
-standin::ErrorHandlerWatch::ErrorHandlerWatch()
+bool standin::sendPressFromAnotherConnection (void* nativeWindow, juce::Point<int> at)
 {
-    auto* d = XOpenDisplay (nullptr);
-    display = d;
-    watchedDisplay = d;
-    watchedErrors = 0;
-    ::otherErrors = 0;
-    previous = reinterpret_cast<void*> (XSetErrorHandler (countError));
-}
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
 
-standin::ErrorHandlerWatch::~ErrorHandlerWatch()
-{
-    XSetErrorHandler (reinterpret_cast<XErrorHandler> (previous));
-    watchedDisplay = nullptr;
-    if (display != nullptr)
-        XCloseDisplay (static_cast<Display*> (display));
-}
-
-bool standin::ErrorHandlerWatch::isInstalled() const
-{
-    const auto installed = XSetErrorHandler (countError);
-    if (installed != countError)
-        XSetErrorHandler (installed);
-    return installed == countError;
-}
-
-bool standin::ErrorHandlerWatch::errorReachesHandler (unsigned long goneWindow)
-{
-    auto* d = static_cast<Display*> (display);
-    const int before = watchedErrors.load();
-    XWindowAttributes attributes {};
-    XGetWindowAttributes (d, (Window) goneWindow, &attributes);
-    XSync (d, False);
-    return watchedErrors.load() == before + 1;
-}
-
-int standin::ErrorHandlerWatch::otherErrors()
-{
-    return ::otherErrors.load();
+    XEvent press {};
+    press.xbutton.type = ButtonPress;
+    press.xbutton.display = display;
+    press.xbutton.window = (Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow);
+    press.xbutton.root = DefaultRootWindow (display);
+    press.xbutton.x = at.x;
+    press.xbutton.y = at.y;
+    press.xbutton.button = Button1;
+    press.xbutton.same_screen = True;
+    const bool sent = XSendEvent (display, press.xbutton.window, False, ButtonPressMask, &press) != 0;
+    XSync (display, False);
+    XCloseDisplay (display);
+    return sent;
 }

@@ -16,36 +16,10 @@ namespace standin
     // applications (see StandInWindow.cpp).
     void ignoreWindowSystemErrors();
 
-    // A process-wide Xlib error handler of the test's own, installed for the
-    // watch's life (the one before it is put back after), and a connection to
-    // the display of the watch's own, on which it makes errors on purpose.
-    // One watch at a time.
-    class ErrorHandlerWatch
-    {
-    public:
-        ErrorHandlerWatch();
-        ~ErrorHandlerWatch();
-
-        // False where there is no display.
-        bool hasDisplay() const noexcept { return display != nullptr; }
-
-        // Whether the watch's handler is the installed one.
-        bool isInstalled() const;
-
-        // Asks about a window that is gone on the watch's own connection and
-        // waits for the server's answer: whether the installed handler got
-        // the error. Any thread, one at a time.
-        bool errorReachesHandler (unsigned long goneWindow);
-
-        // Errors the handler got from any other connection.
-        static int otherErrors();
-
-    private:
-        void* display = nullptr;
-        void* previous = nullptr;
-
-        JUCE_DECLARE_NON_COPYABLE (ErrorHandlerWatch)
-    };
+    // A left-button press at a point of a native window, sent to it by the
+    // X server from a connection of the test's own, which waits until the
+    // server has it. False where there is no display.
+    bool sendPressFromAnotherConnection (void* nativeWindow, juce::Point<int> at);
 
     // A peer with no window system behind it: it keeps its bounds and
     // focus itself. Tests that need more of a window system's ways derive
@@ -79,7 +53,10 @@ namespace standin
         void grabFocus() override { focused = true; }
         void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
         void repaint (const juce::Rectangle<int>&) override {}
-        void performAnyPendingRepaintsNow() override {}
+        // What the window paints when asked to paint what waits; nothing
+        // unless a test says.
+        std::function<void()> paintNow;
+        void performAnyPendingRepaintsNow() override { if (paintNow) paintNow(); }
         void setAlpha (float) override {}
         juce::StringArray getAvailableRenderingEngines() override { return {}; }
 
