@@ -53,6 +53,7 @@
 // reads and the scale file's reads and writes included.
 
 #include "ui/LostRelease.h"
+#include "ui/ModalElsewhere.h"
 #include "ui/PluginEditor.h"
 #include "ui/ResizeCorner.h"
 #include "ui/WaitingWindowEvents.h"
@@ -198,6 +199,9 @@ private:
 
     // No event of the user's waits for a later one to be handled.
     WaitingWindowEvents waitingEvents { *this };
+
+    // A press in this window ends a value box open in another.
+    ModalElsewhere modalElsewhere { *this };
 
     // Carries the scale transform; the main editor is its only child, at (0, 0).
     juce::Component scaler;

@@ -28,6 +28,8 @@
 // report and Kick's Comp value, its master's solo band and second equaliser
 // gain and its window's size ("page2", "activeTrackType2", "reportHash2",
 // "kickThreshold2", "masterSoloBand2", "masterEqGain1_2", "windowSize2").
+// "valueBoxOpen" and "valueBoxOpen2" say whether a knob's value box is open
+// for typing in the first and the second window.
 //
 // The driving script talks to it with signals:
 //   SIGUSR1  write the report (see writeReport) into the output folder
@@ -426,19 +428,13 @@ namespace
             }
         }
 
+        // Answers the size the editor has now once more, a pixel wider, 0.7 s
+        // later, unless the editor's size has changed since. Gone with the
+        // window.
         void answerLateOffByOne()
         {
-            const auto asked = editor->getBounds();
-            juce::Component::SafePointer<HostWindow> safeThis (this);
-            juce::Timer::callAfterDelay (700, [safeThis, asked]
-            {
-                auto* w = safeThis.getComponent();
-                if (w == nullptr || w->editor->getBounds() != asked)
-                    return;
-                const juce::ScopedValueSetter<bool> answeringNow (w->answering, true);
-                w->editor->setSize (asked.getWidth() + 1, asked.getHeight());
-                w->setSize (w->editor->getWidth(), w->editor->getHeight());
-            });
+            lateAnswer.asked = editor->getBounds();
+            lateAnswer.startTimer (700);
         }
 
         // The window's top-left corner: the screen's, unless
@@ -473,6 +469,10 @@ namespace
             return 0;
         }
 
+        // Whether a label in the editor (a knob's value box) is open for
+        // typing.
+        bool valueBoxOpen() { return anyLabelEdited (*editor); }
+
         bool pageChangeGuardArmed()
         {
             if (auto* page = findPage (*editor))
@@ -485,6 +485,16 @@ namespace
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 
     private:
+        static bool anyLabelEdited (juce::Component& c)
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->isBeingEdited())
+                return true;
+            for (auto* child : c.getChildren())
+                if (anyLabelEdited (*child))
+                    return true;
+            return false;
+        }
+
         static juce::Component* findPage (juce::Component& c)
         {
             if (dynamic_cast<BrevantPluginAudioProcessorEditor*> (&c) != nullptr)
@@ -495,12 +505,30 @@ namespace
             return nullptr;
         }
 
+        struct LateAnswer : juce::Timer
+        {
+            explicit LateAnswer (HostWindow& w) : window (w) {}
+            void timerCallback() override
+            {
+                stopTimer();
+                auto& editor = *window.editor;
+                if (editor.getBounds() != asked)
+                    return;
+                const juce::ScopedValueSetter<bool> answeringNow (window.answering, true);
+                editor.setSize (asked.getWidth() + 1, asked.getHeight());
+                window.setSize (editor.getWidth(), editor.getHeight());
+            }
+            HostWindow& window;
+            juce::Rectangle<int> asked;
+        };
+
         MouseTracker tracker { *this };
         long releasedKeys = 0;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         const Kind kind;
         const bool embedded;
         bool answering = false;
+        LateAnswer lateAnswer { *this };
     };
 }
 
@@ -722,6 +750,7 @@ private:
             add ("windowAt", juce::String (window->getScreenX()) + "," + juce::String (window->getScreenY()));
             add ("pageChangeGuardArmed", window->pageChangeGuardArmed() ? "1" : "0");
             add ("page", juce::String (window->page()));
+            add ("valueBoxOpen", window->valueBoxOpen() ? "1" : "0");
             if (auto* threshold = p.parameters.getRawParameterValue ("kick_threshold"))
                 add ("kickThreshold", juce::String (threshold->load(), 3));
             if (auto* outer = window->scalableEditor())
@@ -743,7 +772,10 @@ private:
             }
             add ("page2", juce::String (secondWindow != nullptr ? secondWindow->page() : 0));
             if (secondWindow != nullptr)
+            {
                 add ("windowSize2", juce::String (secondWindow->getWidth()) + "x" + juce::String (secondWindow->getHeight()));
+                add ("valueBoxOpen2", secondWindow->valueBoxOpen() ? "1" : "0");
+            }
             if (auto* threshold = q.parameters.getRawParameterValue ("kick_threshold"))
                 add ("kickThreshold2", juce::String (threshold->load(), 3));
             if (q.master != nullptr)

@@ -11,6 +11,12 @@ add_test(NAME EditorRoad.RealWindow
                  $<TARGET_FILE:brevant_editor_test_app> ${PROJECT_BINARY_DIR}/gallery)
 set_tests_properties(EditorRoad.RealWindow PROPERTIES LABELS e2e TIMEOUT 2000)
 
+# The test application quits while its host window still owes an answer; the
+# address-sanitizer stage runs it for the leak check at the exit.
+add_test(NAME EditorRoad.QuitRightAfterASizeRequest
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/quit-after-request.sh $<TARGET_FILE:brevant_editor_test_app>)
+set_tests_properties(EditorRoad.QuitRightAfterASizeRequest PROPERTIES LABELS e2e TIMEOUT 600)
+
 # The editor's window on the right-hand one of two displays side by side.
 add_test(NAME EditorRoad.SecondDisplay
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/second-display.sh $<TARGET_FILE:brevant_editor_test_app>)

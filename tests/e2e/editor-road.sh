@@ -634,6 +634,23 @@ awk -v v="$(app_value kickThreshold2)" 'BEGIN { exit !(v != "" && v + 0 < -12.5)
     || e2e_fail "the drag left the second window's Comp at $(app_value kickThreshold2)"
 e2e_expect "first window's Comp" "$(app_value kickThreshold)" "$first_comp"
 
+e2e_step "two instances: a value box open in one window, a click in the other acts there"
+# The box takes its text and closes, as with a click elsewhere in its own
+# window; typed into or not.
+click_in 0 53 37;           expect_pages 2 3
+click_in 0 231 90;          expect_pages 3 3
+for typed in "-20" ""; do
+    if [ -n "$typed" ]; then e2e_log "-- typed $typed"; expected="$typed.000"; else e2e_log "-- nothing typed"; expected=$(app_value kickThreshold); fi
+    click_in 0 $((kx + kw / 2)) $((ky + kh - 10))
+    soon value_is valueBoxOpen 1
+    [ -n "$typed" ] && e2e_type "$typed"
+    click_in "$second" 53 37; expect_pages 3 2
+    soon value_is valueBoxOpen 0
+    e2e_expect "value boxes open in the first and second window" "$(app_value valueBoxOpen) $(app_value valueBoxOpen2)" "0 0"
+    e2e_expect "first window's Comp" "$(app_value kickThreshold)" "$expected"
+    click_in "$second" 231 90; expect_pages 3 3
+done
+
 e2e_step "two instances, both guarded: a double click on one badge goes to its song page once"
 click_in 0 53 37;        expect_pages 2 3
 click_in "$second" 53 37;   expect_pages 2 2

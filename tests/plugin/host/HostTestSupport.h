@@ -86,9 +86,25 @@ namespace HostTestSupport
     }
 
     // Makes errors the X server reports harmless, as hosts built on the
-    // framework do (see WindowSystemErrors.cpp); called before a host window
+    // framework do (see HostWindowSystem.cpp); called before a host window
     // goes on the screen.
     void ignoreWindowSystemErrors();
+
+    // The plug-in's own window inside a host's native window: the deepest
+    // window in it that shows something; 0 where there is none or no
+    // display.
+    unsigned long deepestWindowIn (void* hostWindow);
+
+    // A native window's size; empty where it cannot be asked.
+    juce::Rectangle<int> windowSize (unsigned long window);
+
+    // A press and release of the left button at a point of a native window,
+    // sent to it by the X server as another program sends them.
+    bool clickIn (unsigned long window, juce::Point<int> at);
+
+    // What a native window shows; a null image where it is not on the
+    // screen.
+    juce::Image windowPixels (unsigned long window);
 
     inline juce::String sizesText (const juce::Array<juce::Rectangle<int>>& sizes)
     {

@@ -471,3 +471,88 @@ TEST (Vst3Host, AnEditorOpenedOnAModulePageGivesTheHostThatPagesSizeAndNoOther)
 
     editor.reset();
 }
+
+namespace
+{
+    // The edges of what differs from the page's frame colour, which fills
+    // the margins around a page and its own outer band: the page's outline.
+    // The window's resize corner (its bottom-right 18 x 18 pixels) is no
+    // part of the page.
+    juce::Rectangle<int> outlineOfThePage (const juce::Image& pixels)
+    {
+        const juce::Colour frame (0xff0d0d1a);
+        const auto corner = pixels.getBounds().removeFromBottom (18).removeFromRight (18);
+        int left = pixels.getWidth(), top = pixels.getHeight(), right = -1, bottom = -1;
+        for (int y = 0; y < pixels.getHeight(); ++y)
+            for (int x = 0; x < pixels.getWidth(); ++x)
+                if (pixels.getPixelAt (x, y) != frame && ! corner.contains (x, y))
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                    top = juce::jmin (top, y);
+                    bottom = juce::jmax (bottom, y);
+                }
+        return right < left ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+    }
+}
+
+TEST (Vst3Host, AHostThatKeepsItsWindowAndSizesTheEditorBackLateStoresNothing)
+{
+    // The track page at 1.0 (760 x 612). The user picks Kick (650 x 260):
+    // the plug-in asks for that size and the host grants it. Two seconds
+    // later the host, which keeps its 760 x 612 window, sizes the editor back
+    // to it; as it does for every size, it first checks the size with the
+    // plug-in, which bends it to the page's proportions: 760 x 304, the page
+    // at 1.0 with margins. Nothing is the user's: the scale file keeps its
+    // bytes, and Kick shows whole and centred at 1.0 in the editor's window.
+    const HostTestSupport::StoredScale stored ("1.000");
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto state = hostStateAround (pluginBlob ("<PARAMETERS songTempo=\"97.5\" songTuning=\"432\" songKeyRoot=\"10\" songKeyMajor=\"0\"/>"));
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    HostTestSupport::ignoreWindowSystemErrors();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    ASSERT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (760, 612));
+
+    unsigned long pluginWindow = 0;
+    ASSERT_TRUE (HostTestSupport::runMessagesUntil ([&]
+    {
+        pluginWindow = HostTestSupport::deepestWindowIn (editor->getWindowHandle());
+        return pluginWindow != 0 && HostTestSupport::windowSize (pluginWindow) == juce::Rectangle<int> (760, 612)
+            && ! HostTestSupport::windowPixels (pluginWindow).isNull();
+    }));
+
+    // Kick on the routing map.
+    ASSERT_TRUE (HostTestSupport::clickIn (pluginWindow, { 231, 90 }));
+    EXPECT_TRUE (HostTestSupport::runMessagesUntil ([&] { return editor->getLocalBounds() == juce::Rectangle<int> (650, 260); }))
+        << "the host's window is " << editor->getLocalBounds().toString();
+
+    HostTestSupport::runMessagesUntil ([] { return false; }, std::chrono::seconds (2));
+    editor->setSize (760, 612);
+    EXPECT_EQ (editor->getLocalBounds(), juce::Rectangle<int> (760, 304));
+
+    // Longer than the plug-in waits before it stores a scale the user set.
+    HostTestSupport::runMessagesUntil ([] { return false; }, std::chrono::seconds (2));
+    EXPECT_EQ (stored.file.loadFileAsString(), "1.000");
+
+    juce::Rectangle<int> outline;
+    EXPECT_TRUE (HostTestSupport::runMessagesUntil ([&]
+    {
+        if (HostTestSupport::windowSize (pluginWindow) != juce::Rectangle<int> (760, 304))
+            return false;
+        outline = outlineOfThePage (HostTestSupport::windowPixels (pluginWindow));
+        // The outline sits 10 pixels inside the page, 650 x 260 at 1.0
+        // centred in 760 x 304 at (55, 22); its line is 3 wide, centred on
+        // the edge of the panel.
+        return std::abs (outline.getX() - (760 - outline.getRight())) <= 1
+            && std::abs (outline.getY() - (304 - outline.getBottom())) <= 1
+            && std::abs (outline.getWidth() - (650 - 20 + 3)) <= 2
+            && std::abs (outline.getHeight() - (260 - 20 + 3)) <= 2;
+    }, std::chrono::seconds (10))) << "the page's outline is at " << outline.toString();
+
+    editor.reset();
+}

@@ -10,7 +10,7 @@
 if(TARGET BrevantPlugin_VST3)
     add_executable(brevant_plugin_host_tests
         ${CMAKE_CURRENT_SOURCE_DIR}/plugin/host/Vst3HostTest.cpp
-        ${CMAKE_CURRENT_SOURCE_DIR}/plugin/host/WindowSystemErrors.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/plugin/host/HostWindowSystem.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/support/TestMain.cpp)
     target_link_libraries(brevant_plugin_host_tests PRIVATE
         juce::juce_audio_processors
