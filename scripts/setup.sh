@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config git
     juce-modules-source lv2-dev libfftw3-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev
-    libx11-dev libxcb1-dev libxcomposite-dev libxcursor-dev libxext-dev
+    libx11-dev libxcomposite-dev libxcursor-dev libxext-dev
     libxinerama-dev libxrandr-dev libxrender-dev
     libgtest-dev googletest libbenchmark-dev
     xvfb xserver-xephyr xauth lilv-utils
