@@ -14,6 +14,8 @@
 // the buffer cannot go before the new page's paint: the framework only lets
 // it go while nothing waits to be painted, and the new size leaves the whole
 // window waiting. Painting is synchronous, so no host can answer in between.
+// What it paints is a whole page: a page change sets the main editor's size
+// last, once the new page's controls show.
 //
 // Threads: message thread only, called where the request is made.
 

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P (Pages, CollapsedWindow, ::testing::ValuesIn (pages),
 // waits to be painted when asked to, as a real one does; a probe in the main
 // editor notes, whenever it is painted, which page the editor is on and which
 // page's controls show.
-class PaintBeforeARequest : public EditorTest
+class PaintBeforeARequest : public EditorInAWindow
 {
 protected:
     struct Probe : juce::Component
@@ -117,22 +117,17 @@ protected:
 
     void SetUp() override
     {
-        EditorTest::SetUp();
-        outer = std::make_unique<BrevantScalableEditor> (processor);
-        window.open (*outer, { 0, 0, 2000, 1500 });
-        ASSERT_NE (window.peer, nullptr);
-        window.peer->focused = true;
-        window.peer->paintNow = [this] { uitest::renderComponent (window); };
-        probe = std::make_unique<Probe> (outer->getContent());
-        outer->getContent().addAndMakeVisible (*probe);
+        EditorInAWindow::SetUp();
+        window.peer->paintNow = [this] { uitest::renderComponent (*outer); };
+        probe = std::make_unique<Probe> (editor());
+        editor().addAndMakeVisible (*probe);
     }
 
     void TearDown() override
     {
-        outer->getContent().removeChildComponent (probe.get());
-        window.removeFromDesktop();
-        outer.reset();
-        EditorTest::TearDown();
+        editor().removeChildComponent (probe.get());
+        window.peer->paintNow = nullptr;
+        EditorInAWindow::TearDown();
     }
 
     // A page change: the window must have painted for its request, and
@@ -147,26 +142,20 @@ protected:
         probe->mixes.clear();
     }
 
-    BrevantPluginAudioProcessor processor;
-    std::unique_ptr<BrevantScalableEditor> outer;
-    standin::HostWindow window;
     std::unique_ptr<Probe> probe;
 };
 
 TEST_F (PaintBeforeARequest, ShowsOnePageWholeOnEveryRoad)
 {
-    auto& e = outer->getContent();
+    auto& e = editor();
     ASSERT_EQ (e.getUiState(), UiState::songPage);
 
     expectWholePages ("CALCULATE", [&] { Access::clickCalculate (e); });
     expectWholePages ("the badge", [&] { Access::clickBadge (e); });
     expectWholePages ("Return in the tempo field", [&]
     {
-        auto& tempo = Access::tempoEditor (e);
-        tempo.grabKeyboardFocus();
-        ASSERT_TRUE (tempo.hasKeyboardFocus (false));
-        window.peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-        pumpMessages(); // the field hands its Return on in a message
+        click (Access::tempoEditor (e));
+        press (juce::KeyPress::returnKey);
     });
     ASSERT_EQ (e.getUiState(), UiState::trackPage);
     expectWholePages ("Kick on the map", [&] { Access::chooseOnMap (e, "Kick"); });
