@@ -14,18 +14,24 @@ export CCACHE_BASEDIR="$PWD"
 # its own server.
 headless=(env DISPLAY=)
 
-# The parser, the engine, the processor and the interface once more under
-# AddressSanitizer and UBSan: they take text from reports and saved states,
-# which may be anything, and the editor is painted into windows of any size
-# a host passes through, down to a pixel. The processor tests also open and
-# close editors on a live processor, so a leak or a late queued call of the
-# editor shows here; so does anything the editor's test application leaves
-# behind when it quits while its host window still owes an answer.
+# The parser, the engine and the processor once more under AddressSanitizer
+# and UBSan: they take text from reports and saved states, which may be
+# anything. The processor tests also open and close editors on a live
+# processor, so a leak or a late queued call of the editor shows here; so
+# does anything the editor's test application leaves behind when it quits
+# while its host window still owes an answer. Of the interface tests, those
+# that paint the whole editor: into windows of any size a host passes
+# through, down to a pixel, and on every page.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DENABLE_SANITIZERS=ON -DBREVANT_BUILD_PLUGIN=OFF -DBREVANT_BUILD_BENCHMARKS=OFF
 cmake --build build-asan -j "$jobs" --target brevant_engine_tests brevant_plugin_tests brevant_ui_tests brevant_editor_test_app
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "${headless[@]}" ctest --test-dir build-asan -L 'engine|plugin|ui' --output-on-failure -j "$jobs"
+    "${headless[@]}" ctest --test-dir build-asan -L 'engine|plugin' --output-on-failure -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "${headless[@]}" ctest --test-dir build-asan -L ui -R 'CollapsedWindow|PaintBeforeARequest|PagePixels|TheKeptDecoration' \
+          --no-tests=error --output-on-failure -j "$jobs"
+# On its own: it starts an X server, which the headless tests above would
+# otherwise find.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "${headless[@]}" ctest --test-dir build-asan -R 'EditorRoad.QuitRightAfterASizeRequest' --no-tests=error --output-on-failure
 
