@@ -101,16 +101,12 @@ void LostRelease::timerCallback()
     // so has been handled: a press still held lost its release.
     stopTimer();
     const auto source = heldSource();
-    auto* peer = editor.getPeer();
-    if (! source.has_value() || peer == nullptr)
-    {
-        pressHeld = false;
-        return;
-    }
-
     pressHeld = false;
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
-    release (*peer, *source, peer->getComponent().getLocalPoint (nullptr, lastSeen));
+    if (auto* peer = editor.getPeer(); source.has_value() && peer != nullptr)
+    {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+        release (*peer, *source, peer->getComponent().getLocalPoint (nullptr, lastSeen));
+    }
 }
 
 std::optional<juce::MouseInputSource> LostRelease::heldSource() const

@@ -160,7 +160,6 @@ void BrevantScalableEditor::applyFromContent()
                                   juce::jmax (juce::roundToInt (2.0 * ch), minH));
 
         scaler.setBounds (0, 0, cw, ch);
-        showContentAt (s);
 
         if (asks)
         {
@@ -183,20 +182,11 @@ void BrevantScalableEditor::sizeAskedFor (juce::Rectangle<int> size, juce::Recta
 {
     // Inside a host, the host answers with the size it gives; without one
     // (an editor on its own) nobody will.
-    const auto requestedSize = size.withZeroOrigin();
-    const auto sizeBeforeRequest = sizeBefore.withZeroOrigin();
+    answerSizes[0] = size.withZeroOrigin();
+    answerSizes[1] = sizeBefore.withZeroOrigin();
+    answerSizes[2] = { juce::jmax (size.getWidth(), sizeBefore.getWidth()), juce::jmax (size.getHeight(), sizeBefore.getHeight()) };
     requestTime = millisecondClock();
     requestPending = isHosted();
-
-    const int cw = content.getWidth();
-    const int ch = content.getHeight();
-    const juce::Rectangle<int> larger (juce::jmax (requestedSize.getWidth(), sizeBeforeRequest.getWidth()),
-                                       juce::jmax (requestedSize.getHeight(), sizeBeforeRequest.getHeight()));
-    answerSizes[0] = requestedSize;
-    answerSizes[1] = sizeBeforeRequest;
-    answerSizes[2] = larger;
-    for (int i = 0; i < 3; ++i)
-        answerScales[i] = fitScale (answerSizes[i], cw, ch);
 }
 
 bool BrevantScalableEditor::isInTheAnswerTime() const
@@ -219,13 +209,12 @@ bool BrevantScalableEditor::isTheHostsAnswer (juce::Rectangle<int> size) const
     const int ch = content.getHeight();
     const float shows = fitScale (size, cw, ch);
     const float pagePixel = 1.0f / (float) juce::jmax (1, cw, ch);
-    for (int i = 0; i < 3; ++i)
+    for (const auto& answer : answerSizes)
     {
-        const auto& answer = answerSizes[i];
         if (std::abs (size.getWidth() - answer.getWidth()) <= answerTolerance
             && std::abs (size.getHeight() - answer.getHeight()) <= answerTolerance)
             return true;
-        if (std::abs (shows - answerScales[i]) <= ((float) answerTolerance + 0.01f) * pagePixel)
+        if (std::abs (shows - fitScale (answer, cw, ch)) <= ((float) answerTolerance + 0.01f) * pagePixel)
             return true;
     }
 
@@ -247,9 +236,7 @@ void BrevantScalableEditor::showContentAt (float shown)
     const int ch = content.getHeight();
     const float dx = (float) juce::roundToInt (((float) getWidth() - (float) cw * shown) / 2.0f);
     const float dy = (float) juce::roundToInt (((float) getHeight() - (float) ch * shown) / 2.0f);
-    const bool centred = getWidth() > 0 && getHeight() > 0 && ! applyingScale;
-    scaler.setTransform (juce::AffineTransform::scale (shown).translated (centred ? juce::jmax (dx, 0.0f) : 0.0f,
-                                                                          centred ? juce::jmax (dy, 0.0f) : 0.0f));
+    scaler.setTransform (juce::AffineTransform::scale (shown).translated (juce::jmax (dx, 0.0f), juce::jmax (dy, 0.0f)));
 }
 
 float BrevantScalableEditor::shownScale() const

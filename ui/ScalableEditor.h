@@ -215,10 +215,9 @@ private:
 
     // The sizes a host answers the last request with: the size this editor
     // asked for (or had when the host took it in), the window's size before
-    // it and the larger of the two on each side; the scale the page shows at
-    // in each; when it was asked, and whether the host may still answer it.
+    // it and the larger of the two on each side; when it was asked, and
+    // whether the host may still answer it.
     juce::Rectangle<int> answerSizes[3];
-    float answerScales[3] {};
     juce::uint32 requestTime = 0;
     bool requestPending = false;
 

@@ -316,7 +316,8 @@ namespace
     // the editor it holds.
     class HostWindow : public juce::Component,
                        private juce::ComponentListener,
-                       private juce::KeyListener
+                       private juce::KeyListener,
+                       private juce::Timer
     {
     public:
         enum class Kind { grants, keepsSize, lateOffByOne };
@@ -433,8 +434,18 @@ namespace
         // window.
         void answerLateOffByOne()
         {
-            lateAnswer.asked = editor->getBounds();
-            lateAnswer.startTimer (700);
+            lateAnswerTo = editor->getBounds();
+            startTimer (700);
+        }
+
+        void timerCallback() override
+        {
+            stopTimer();
+            if (editor->getBounds() != lateAnswerTo)
+                return;
+            const juce::ScopedValueSetter<bool> answeringNow (answering, true);
+            editor->setSize (lateAnswerTo.getWidth() + 1, lateAnswerTo.getHeight());
+            setSize (editor->getWidth(), editor->getHeight());
         }
 
         // The window's top-left corner: the screen's, unless
@@ -505,30 +516,13 @@ namespace
             return nullptr;
         }
 
-        struct LateAnswer : juce::Timer
-        {
-            explicit LateAnswer (HostWindow& w) : window (w) {}
-            void timerCallback() override
-            {
-                stopTimer();
-                auto& editor = *window.editor;
-                if (editor.getBounds() != asked)
-                    return;
-                const juce::ScopedValueSetter<bool> answeringNow (window.answering, true);
-                editor.setSize (asked.getWidth() + 1, asked.getHeight());
-                window.setSize (editor.getWidth(), editor.getHeight());
-            }
-            HostWindow& window;
-            juce::Rectangle<int> asked;
-        };
-
         MouseTracker tracker { *this };
         long releasedKeys = 0;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         const Kind kind;
         const bool embedded;
         bool answering = false;
-        LateAnswer lateAnswer { *this };
+        juce::Rectangle<int> lateAnswerTo;
     };
 }
 
